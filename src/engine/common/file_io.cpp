@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -15,6 +16,36 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSource = "vantorel.file_io";
+
+// umask() can only be read by setting it, and a thread doing that for a moment leaves every
+// file another thread creates meanwhile with the wrong mode (or the mask at 0 for good). The
+// kernel tells the mask without touching it; the value read before main runs, while the process
+// has one thread, stands in where /proc is missing.
+mode_t umaskFromStatus() {
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return static_cast<mode_t>(-1);
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (n <= 0) return static_cast<mode_t>(-1);
+    buffer[n] = '\0';
+    const char* line = std::strstr(buffer, "\nUmask:");
+    if (!line) return static_cast<mode_t>(-1);
+    return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8) & 0777);
+}
+
+const mode_t kUmaskAtStart = [] {
+    const mode_t known = umaskFromStatus();
+    if (known != static_cast<mode_t>(-1)) return known;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
+mode_t currentUmask() {
+    const mode_t known = umaskFromStatus();
+    return known != static_cast<mode_t>(-1) ? known : kUmaskAtStart;
+}
 
 Error notRegular(const fs::path& path) {
     return Error(ErrorCategory::File, file_error::kNotRegularFile, kSource,
@@ -253,9 +284,7 @@ Result<void> writeFileAtomically(const fs::path& path, std::span<const std::uint
         if (!S_ISREG(old.st_mode)) return notRegular(target);
         keep = {true, static_cast<mode_t>(old.st_mode & 07777), old.st_uid, old.st_gid};
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        keep.mode = 0666 & ~mask;
+        keep.mode = 0666 & ~currentUmask();
     }
 
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();

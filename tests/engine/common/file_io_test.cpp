@@ -5,14 +5,24 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/support/file_size_limit.h"
 #include "engine/support/temp_folder.h"
+
+// Counts every change of the process's umask, whoever makes it.
+std::atomic<int> umaskCalls{0};
+extern "C" mode_t umask(mode_t mask) noexcept {
+    ++umaskCalls;
+    return static_cast<mode_t>(::syscall(SYS_umask, mask));
+}
 
 namespace vantorel {
 namespace {
@@ -157,6 +167,32 @@ TEST(AtomicWrite, NewFilesFollowTheUmaskAndOldOnesKeepTheirMode) {
     ASSERT_TRUE(writeFileAtomically(dir / "fresh.bin", bytesOf("b")));
     EXPECT_EQ(modeOf(dir / "fresh.bin"), 0600u);
     EXPECT_EQ(readBytes(dir / "fresh.bin"), "b");
+}
+
+// Two workers writing at once (a conversion batch and a patch, say) must neither see nor leave
+// a wrong mask: every new file follows the process's umask, and nothing but the test itself
+// touches the umask, since a moment's change reaches every file any thread creates meanwhile.
+TEST(AtomicWrite, ConcurrentWritersKeepTheUmask) {
+    TempFolder dir;
+    const mode_t old = ::umask(022);
+    const int callsBefore = umaskCalls;
+    constexpr int kFilesEach = 2000;
+    auto writer = [&](char tag) {
+        for (int i = 0; i < kFilesEach; ++i)
+            (void)writeFileAtomically(dir / (std::string(1, tag) + std::to_string(i)), bytesOf("x"),
+                                      Flush::No);
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    EXPECT_EQ(umaskCalls - callsBefore, 0);
+    EXPECT_EQ(::umask(old), 022u);
+    int wrong = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (modeOf(entry.path()) != 0644u) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2 * kFilesEach);
 }
 
 TEST(AtomicWrite, DevicesAndFoldersAreNotReplaced) {
