@@ -63,9 +63,6 @@ std::string romFolder(const fs::path& file) {
 
 namespace vantorel {
 std::string SetRomFolder(const std::filesystem::path& settingsFile) {
-    std::string folder = settings::romFolder(settingsFile);
-    std::error_code ec;
-    std::filesystem::current_path(folder, ec);
-    return folder;
+    return settings::romFolder(settingsFile);
 }
 }  // namespace vantorel

@@ -59,7 +59,8 @@ std::string romFolder(const std::filesystem::path& file);
 }  // namespace vantorel::settings
 
 namespace vantorel {
-// Makes the ROM folder the current folder and returns it. A folder that cannot be entered
-// leaves the current folder as it was.
+// The ROM folder as the settings file names it now: where the choosers open and what a
+// relative path typed into a window is taken from. The process's current folder is never
+// changed: workers resolving paths meanwhile would see it move under them.
 std::string SetRomFolder(const std::filesystem::path& settingsFile);
 }  // namespace vantorel

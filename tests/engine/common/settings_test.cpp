@@ -106,17 +106,14 @@ TEST_F(SettingsFile, RomFolderFallsBackToHomeWithTrailingSlash) {
     EXPECT_EQ(romFolder(file_), "/games/md/");
 }
 
-TEST_F(SettingsFile, SetRomFolderEntersTheFolderOrStaysPut) {
+TEST_F(SettingsFile, SetRomFolderNamesTheFolderAndLeavesTheCurrentFolder) {
     const fs::path before = fs::current_path();
     fs::create_directory(dir_ / "roms");
     ASSERT_TRUE(write(file_, section::ROMs, key::Directorio, (dir_ / "roms").string() + "/"));
     EXPECT_EQ(SetRomFolder(file_), (dir_ / "roms").string() + "/");
-    EXPECT_EQ(fs::current_path(), dir_ / "roms");
-
     ASSERT_TRUE(write(file_, section::ROMs, key::Directorio, (dir_ / "missing").string() + "/"));
     EXPECT_EQ(SetRomFolder(file_), (dir_ / "missing").string() + "/");
-    EXPECT_EQ(fs::current_path(), dir_ / "roms");
-    fs::current_path(before);
+    EXPECT_EQ(fs::current_path(), before);
 }
 
 TEST_F(SettingsFile, MissingFileCreatesNothingOnRead) {
