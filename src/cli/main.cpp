@@ -49,8 +49,8 @@ const CommandEntry* findCommand(std::string_view name) {
     return it == kCommands.end() ? nullptr : &*it;
 }
 
-// The program's own help ends with the list of commands and then each command's help, so
-// one page tells everything.
+// The program's own help ends with one line per command, as git and apt list theirs; each
+// command's options are in its own --help.
 std::string commandsHelp() {
     std::string out = "Commands:\n";
     for (const CommandEntry& c : kCommands) {
@@ -58,11 +58,7 @@ std::string commandsHelp() {
         line.resize(std::max<std::size_t>(line.size() + 1, 12), ' ');
         out += line + std::string(c.summary) + '\n';
     }
-    for (const CommandEntry& c : kCommands) {
-        CLI::App app{"", std::string(kProgram) + " " + std::string(c.name)};
-        (void)c.setup(app);
-        out += '\n' + app.help();
-    }
+    out += "\nSee '" + std::string(kProgram) + " COMMAND --help' for the options of a command.\n";
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,10 +216,16 @@ TEST_F(Cli, UsageErrorsExitWithTwo) {
         EXPECT_FALSE(r.err.empty());
     }
     EXPECT_EQ(readBytes(f), before);
+    // The program's help is a page of one line per command; each command tells its own.
     const CliRun help = run({"--help"});
     EXPECT_EQ(help.code, 0);
-    EXPECT_NE(help.out.find("vantorel-cli header FILE"), std::string::npos);
-    EXPECT_NE(help.out.find("vantorel-cli checksum FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("\n  header "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n  checksum "), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("vantorel-cli header FILE"), std::string::npos) << help.out;
+    EXPECT_LT(std::count(help.out.begin(), help.out.end(), '\n'), 40) << help.out;
+    const CliRun headerHelp = run({"header", "--help"});
+    EXPECT_EQ(headerHelp.code, 0);
+    EXPECT_NE(headerHelp.out.find("vantorel-cli header FILE"), std::string::npos) << headerHelp.out;
 }
 
 // "--help" asks for the help only where an option may stand: after "--" it is a file,
