@@ -1,25 +1,28 @@
 #include "gui/common/job.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace vantorel::gui {
 
 // What the window thread and the worker share. The worker holds it too, so it stays valid
 // whatever happens to the Job.
-struct Job::Control {
+struct JobControl {
     std::atomic<qint64> done{-1};
     std::atomic<qint64> total{-1};
     std::atomic<bool> stop{false};
 
     std::mutex mutex;
     std::condition_variable changed;
-    bool pauseWanted = false;  // guarded by mutex
-    bool parked = false;       // guarded by mutex
-    bool returned = false;     // guarded by mutex
+    bool pauseWanted = false;                   // guarded by mutex
+    bool parked = false;                        // guarded by mutex
+    bool returned = false;                      // guarded by mutex
+    std::deque<std::function<void()>> reports;  // guarded by mutex
 
     // The engine's progress callback, on the worker.
     bool step(qint64 d, qint64 t) {
@@ -39,7 +42,7 @@ struct Job::Control {
 Job::Job(QObject* parent) : QObject(parent) {
     frames_ = new QTimer(this);
     frames_->setInterval(kFrameMs);
-    connect(frames_, &QTimer::timeout, this, &Job::flushProgress);
+    connect(frames_, &QTimer::timeout, this, [this] { (void)flushProgress(); });
 }
 
 Job::~Job() {
@@ -53,7 +56,16 @@ Job::~Job() {
     if (watcher_) watcher_->waitForFinished();
 }
 
+void Job::Worker::report(std::function<void()> show) const {
+    std::lock_guard lock(control_->mutex);
+    control_->reports.push_back(std::move(show));
+}
+
 void Job::start(std::function<void(const ProgressFn&)> work, std::function<void()> done) {
+    launch([work = std::move(work)](const Worker& w) { work(w.progress()); }, std::move(done));
+}
+
+void Job::launch(std::function<void(const Worker&)> work, std::function<void()> done) {
     if (running_) return;
     control_ = std::make_shared<Control>();
     done_ = std::move(done);
@@ -78,7 +90,10 @@ void Job::start(std::function<void(const ProgressFn&)> work, std::function<void(
     });
     std::shared_ptr<Control> control = control_;
     watcher_->setFuture(QtConcurrent::run([control, work = std::move(work)] {
-        work([control](std::int64_t d, std::int64_t t) { return control->step(d, t); });
+        Worker worker;
+        worker.control_ = control;
+        worker.progress_ = [control](std::int64_t d, std::int64_t t) { return control->step(d, t); };
+        work(worker);
         std::lock_guard lock(control->mutex);
         control->returned = true;
         control->changed.notify_all();
@@ -126,19 +141,29 @@ void Job::stop() {
     finish();
 }
 
-void Job::flushProgress() {
-    if (!control_) return;
+bool Job::flushProgress() {
+    if (!control_) return true;
+    std::deque<std::function<void()>> reports;
+    {
+        std::lock_guard lock(control_->mutex);
+        reports.swap(control_->reports);
+    }
+    // A report may start something that destroys this job; the reports go on all the same.
+    const QPointer<Job> alive(this);
+    for (auto& show : reports) show();
+    if (!alive) return false;
     const qint64 total = control_->total.load(std::memory_order_relaxed);
     const qint64 done = control_->done.load(std::memory_order_relaxed);
-    if (total < 0 || (done == shownDone_ && total == shownTotal_)) return;
+    if (total < 0 || (done == shownDone_ && total == shownTotal_)) return true;
     shownDone_ = done;
     shownTotal_ = total;
     emit progressed(done, total);
+    return true;
 }
 
 void Job::finish() {
     frames_->stop();
-    flushProgress();
+    if (!flushProgress()) return;
     running_ = false;
     paused_ = false;
     finishHeld_ = false;

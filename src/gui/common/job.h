@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/common/progress.h"
 
@@ -13,6 +14,8 @@ template <typename T>
 class QFutureWatcher;
 
 namespace vantorel::gui {
+
+struct JobControl;
 
 // One piece of engine work on a worker thread, driven from the window thread. The window
 // never waits for the work and never pumps events for it: progress comes back coalesced to
@@ -25,8 +28,35 @@ class Job : public QObject {
     Q_OBJECT
 public:
     explicit Job(QObject* parent = nullptr);
-    // Stops the work and waits for it; its `done` does not run.
+    // Stops the work and waits for it; its `done` does not run, nor do reports not yet shown.
     ~Job() override;
+
+    // What the work gets on its worker thread: the progress callback to hand to the engine,
+    // and a way to tell the window something as it happens (a file converted, say).
+    class Worker {
+    public:
+        const ProgressFn& progress() const { return progress_; }
+        // `show` runs on the window thread, in the order reported, with the progress and
+        // always before `done`; like progress it is held while the job is paused.
+        void report(std::function<void()> show) const;
+
+    private:
+        friend class Job;
+        ProgressFn progress_;
+        std::shared_ptr<JobControl> control_;
+    };
+
+    // Runs `work` on a worker thread and hands what it returns to `done` on the window
+    // thread. `work` must not touch widgets. After stop() `done` still gets the result
+    // (stopRequested() tells); after the Job is destroyed it never runs.
+    template <typename T>
+    void run(std::function<T(const Worker&)> work, std::function<void(T)> done) {
+        auto result = std::make_shared<std::optional<T>>();
+        launch([result, work = std::move(work)](const Worker& w) { result->emplace(work(w)); },
+               [result, done = std::move(done)] {
+                   if (*result) done(std::move(**result));
+               });
+    }
 
     // Runs `work` on a worker thread. `work` gets the progress callback to hand to the engine
     // and must not touch widgets. `done` runs on the window thread once `work` has returned.
@@ -54,8 +84,10 @@ signals:
     void progressed(qint64 done, qint64 total);
 
 private:
-    struct Control;
-    void flushProgress();
+    using Control = JobControl;
+    void launch(std::function<void(const Worker&)> work, std::function<void()> done);
+    // False when a report destroyed the job.
+    bool flushProgress();
     void finish();
 
     std::shared_ptr<Control> control_;
