@@ -6,22 +6,26 @@
 #   3. each libFuzzer target for a bounded time (build-fuzz/, clang).
 # Ends with one line "N passed, N failed" and a non-zero exit when anything failed.
 #
-# Options: --no-asan, --no-fuzz skip a stage (for a quick local run; CI runs all three).
-# Environment: JOBS (default 2), FUZZ_SECONDS per target (default 20), CTEST_JOBS (default 1).
+# Options: --no-asan, --no-fuzz skip a stage; --quick is both (the normal build and its tests,
+# for a local loop). CI runs all three.
+# Compilers run through ccache when it is installed, so a second run (or another clone on the
+# same machine) recompiles only what changed.
+# Environment: JOBS (default 2), FUZZ_SECONDS per target (default 20), CTEST_JOBS (default 2).
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT" || exit 1
 JOBS="${JOBS:-2}"
 FUZZ_SECONDS="${FUZZ_SECONDS:-20}"
-CTEST_JOBS="${CTEST_JOBS:-1}"
+CTEST_JOBS="${CTEST_JOBS:-2}"
 RUN_ASAN=1
 RUN_FUZZ=1
 for arg in "$@"; do
   case "$arg" in
     --no-asan) RUN_ASAN=0 ;;
     --no-fuzz) RUN_FUZZ=0 ;;
-    *) echo "usage: $0 [--no-asan] [--no-fuzz]" >&2; exit 2 ;;
+    --quick) RUN_ASAN=0 RUN_FUZZ=0 ;;
+    *) echo "usage: $0 [--quick] [--no-asan] [--no-fuzz]" >&2; exit 2 ;;
   esac
 done
 
@@ -57,6 +61,11 @@ configure() {
   mkdir -p "$dir"
   local first=()
   [[ -f "$dir/CMakeCache.txt" ]] || first=(-G Ninja)
+  if command -v ccache >/dev/null; then
+    first+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths inside the checkout are hashed relative to it, so clones share the cache.
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+  fi
   if ! cmake -S "$ROOT" -B "$dir" "${first[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir/configure.log" 2>&1; then
     tail -n 40 "$dir/configure.log"
     return 1
