@@ -10,13 +10,15 @@
 # for a local loop). CI runs all three.
 # Compilers run through ccache when it is installed, so a second run (or another clone on the
 # same machine) recompiles only what changed.
-# Environment: JOBS (default 2), FUZZ_SECONDS per target (default 20), CTEST_JOBS (default 2).
+# Environment: JOBS (default 2), FUZZ_SECONDS per target (default 20), FUZZ_JOBS targets at once
+# (default 2), CTEST_JOBS (default 2).
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT" || exit 1
 JOBS="${JOBS:-2}"
 FUZZ_SECONDS="${FUZZ_SECONDS:-20}"
+FUZZ_JOBS="${FUZZ_JOBS:-2}"
 CTEST_JOBS="${CTEST_JOBS:-2}"
 RUN_ASAN=1
 RUN_FUZZ=1
@@ -123,6 +125,26 @@ run_ctest() {
   done < <(LC_ALL=C awk '/The following tests FAILED:/ {on = 1; next} on && /^[ \t]+[0-9]+ - / {sub(/^[ \t]+/, ""); print}' "$log")
 }
 
+# fuzz_one TARGET RESULTS: runs one libFuzzer target for FUZZ_SECONDS and leaves NAME.ok or
+# NAME.crash (with the log's end and where the input is kept) in RESULTS.
+fuzz_one() {
+  local target=$1 results=$2
+  local name work runs
+  name=$(basename "$target")
+  work=$(mktemp -d)
+  mkdir -p "$work/corpus"
+  local seeds=()
+  [[ -d fuzz/corpus/${name#fuzz_} ]] && seeds=("fuzz/corpus/${name#fuzz_}")
+  if "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$work/" "$work/corpus" "${seeds[@]}" </dev/null >"$work/log" 2>&1; then
+    runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$work/log" | grep -oE '[0-9]+$')
+    echo "$name: ${runs:-?} executions, no crash" >"$results/$name.ok"
+    rm -rf "$work"
+  else
+    { tail -n 60 "$work/log"; echo "$name crashed (input and log kept in $work)"; } >"$results/$name.crash"
+  fi
+}
+
 # The stages live in a function so bash has read the whole script before it runs any of it.
 main() {
   phase "Installing missing packages"
@@ -181,24 +203,30 @@ main() {
       targets=(build-fuzz/bin/fuzz_*)
       shopt -u nullglob
       ((${#targets[@]})) || fail "no fuzz targets were built"
+      # Two targets at a time, one per core; each reports in a file of its own.
+      local results
+      results=$(mktemp -d)
+      local running=0
       for target in "${targets[@]}"; do
         [[ -f $target && -x $target ]] || continue
-        name=$(basename "$target")
-        work=$(mktemp -d)
-        mkdir -p "$work/corpus"
-        seeds=()
-        [[ -d fuzz/corpus/${name#fuzz_} ]] && seeds=("fuzz/corpus/${name#fuzz_}")
-        if "$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-          -artifact_prefix="$work/" "$work/corpus" "${seeds[@]}" </dev/null >"$work/log" 2>&1; then
-          runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$work/log" | grep -oE '[0-9]+$')
-          echo "$name: ${runs:-?} executions, no crash"
-          passed=$((passed + 1))
-          rm -rf "$work"
-        else
-          tail -n 60 "$work/log"
-          fail "$name crashed (input and log kept in $work)"
+        fuzz_one "$target" "$results" &
+        running=$((running + 1))
+        if ((running >= FUZZ_JOBS)); then
+          wait -n
+          running=$((running - 1))
         fi
       done
+      wait
+      for result in "$results"/*.ok "$results"/*.crash; do
+        [[ -f $result ]] || continue
+        cat "$result"
+        if [[ $result == *.ok ]]; then
+          passed=$((passed + 1))
+        else
+          fail "$(basename "$result" .crash) crashed (see above)"
+        fi
+      done
+      rm -rf "$results"
     else
       fail "configuring build-fuzz/"
     fi
