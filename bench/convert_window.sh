@@ -13,6 +13,13 @@
 # them (the window is told Yes to its question); replacing recycles the old files' pages as
 # it goes, and shows the two programs with the balloon out of the way.
 #
+# Measured on a two-core virtual machine shared with other builds (load about 8), 200 images,
+# medians of 5: new files after a 3 s settle, vantorel-cli 4.77 s and a fresh window's first
+# batch 5.01 s (1.05x); replacing the outputs, 2.54 s and 2.75 s (1.08x). Both spend most of
+# it in the kernel copying written bytes into new page-cache pages, which that machine backs
+# at about 210 MB/s when the pages are fresh; with pages still held (a CLI run straight after
+# deleting the previous outputs) the same batch takes under a second.
+#
 # Usage: bench/convert_window.sh [BUILD-DIR]       (needs Xvfb, or a DISPLAY)
 #   COUNT=N   number of images (default 200); RUNS=N runs of each (default 5);
 #   SETTLE=S  seconds of pause before each program (default 3); MODE=new (default) or

@@ -502,6 +502,8 @@ private slots:
         } else {
             QCOMPARE(prompt_->messages.size(), 1);
             QVERIFY(!QFile::exists(path("out.bin")));
+            // Nothing was written, and the status line no longer says it is patching.
+            QCOMPARE(host_->statusTexts.last(), gui::appMessage());
         }
         QVERIFY(host_->launcherPaths.isEmpty());
     }
