@@ -263,7 +263,8 @@ void frmIPSPatcher::patchNow() {
     const std::optional<QString> entry = chooseImageEntry(this, orig);
     if (!alive || !entry) return;
     // A file in the way is replaced only when the user says so; the image itself is named as such.
-    if (QFileInfo::exists(patched)) {
+    // A folder there is no file to replace: the write fails on it and says so.
+    if (const QFileInfo there(patched); there.exists() && !there.isDir()) {
         const QString question = convert::sameFile(toPath(patched), toPath(orig))
                                      ? msg(Msg::OverwriteOriginal, QStringLiteral("%r"), orig)
                                      : msg(Msg::OverwriteMSG);

@@ -587,6 +587,18 @@ private slots:
         QCOMPARE(host_->statusTexts.isEmpty(), !replace);
     }
 
+    // A folder at the destination is no file to replace: no question, the write's own failure.
+    void folderAtTheDestinationFailsWithoutAQuestion() {
+        QVERIFY(QDir(dir_->path()).mkdir("out.bin"));
+        fill(put("game.bin", QByteArray(32, '\0')), put("fix.ips", referencePatch()), path("out.bin"));
+        prompt_->answers = {PromptAnswer::Ok};
+        clickPatch();
+        QCOMPARE(prompt_->messages.size(), 1);
+        QCOMPARE(prompt_->messages[0].icon, PromptIcon::Error);
+        QVERIFY(prompt_->messages[0].text.startsWith(cantPatch(QString())));
+        QVERIFY(QFileInfo(path("out.bin")).isDir());
+    }
+
     // A file the run reads is never its output: refused before anything runs, whatever the
     // spelling of the path.
     void inputsAreNeverTheOutput_data() {
