@@ -1,6 +1,7 @@
-// Times the converter window on a batch, as the user runs it: the real main window with its
-// status line and progress bar on a real display, the sources added, the destinations moved
-// to one folder, Convert clicked, and the clock stopped when the closing box comes up.
+// Times the first batch of a freshly started converter window, as the user runs it: the real
+// main window with its status line and progress bar on a real display, the sources added, the
+// destinations moved to one folder, Convert clicked, and the clock stopped when the closing
+// box comes up. One batch per process: bench/convert_window.sh starts it anew for every run.
 //
 // Usage: bench_convert_window OUTPUT-FOLDER SOURCE.bin...   (run under an X server)
 // Prints the seconds the batch took.
@@ -25,9 +26,11 @@ class Answering final : public Prompt {
 public:
     explicit Answering(QString folder) : folder_(std::move(folder)) {}
     std::function<void()> onMessage;
+    // Questions are answered Yes; the box that closes the batch (an Ok box) stops the clock.
     PromptAnswer message(QWidget*, const MessageRequest& r) override {
+        if (r.buttons != PromptButtons::Ok) return PromptAnswer::Yes;
         if (onMessage) onMessage();
-        return r.buttons == PromptButtons::YesNo ? PromptAnswer::Yes : PromptAnswer::Ok;
+        return PromptAnswer::Ok;
     }
     QStringList chooseFiles(QWidget*, const FileRequest&) override { return {}; }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return folder_; }

@@ -97,6 +97,17 @@ Error batchClashError(const BatchClash& clash, std::span<const BatchEntry> batch
                  {first, second, destination});
 }
 
+std::vector<std::size_t> findExistingDestinations(std::span<const BatchEntry> batch) {
+    std::vector<std::size_t> existing;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        struct stat st {};
+        if (::stat(batch[i].destination.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (identityOf(batch[i].destination) == identityOf(batch[i].source)) continue;
+        existing.push_back(i);
+    }
+    return existing;
+}
+
 std::string destinationForArchiveEntry(std::string_view archive, std::string_view entry,
                                        std::string_view extension) {
     const std::size_t slash = archive.rfind('/');

@@ -52,6 +52,13 @@ std::vector<BatchClash> findBatchClashes(std::span<const BatchEntry> batch);
 // The refusal for one clash, naming both sources and the destination.
 Error batchClashError(const BatchClash& clash, std::span<const BatchEntry> batch);
 
+// The entries whose destination is already a file (or a link to one) that converting would
+// replace, in batch order. Judged before anything runs, so the files a batch writes are never
+// counted against it. A dangling link is not counted (the write creates its target), nor a
+// folder or other non-file (the write fails on it alone), nor an entry whose destination is
+// its own source (the converter refuses it).
+std::vector<std::size_t> findExistingDestinations(std::span<const BatchEntry> batch);
+
 // The output for an image taken from an archive: beside the archive, named after the
 // entry's own file name (its folders inside the archive dropped, its extension replaced by
 // `extension`), so "/x/pack.zip" holding "roms/Sonic (W).smd" gives "/x/Sonic (W).bin". An

@@ -15,4 +15,14 @@ QString failureReport(const QString& errCnv, const QStringList& failedDestinatio
     return text;
 }
 
+QString listedNames(const QStringList& names, const QString& andMore) {
+    QString text = names.mid(0, kListedNames).join(QLatin1Char('\n'));
+    if (names.size() > kListedNames) {
+        QString more = andMore;
+        more.replace(QStringLiteral("%1"), QString::number(names.size() - kListedNames));
+        text += QLatin1Char('\n') + more;
+    }
+    return text;
+}
+
 }  // namespace vantorel::gui

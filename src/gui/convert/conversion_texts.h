@@ -15,4 +15,11 @@ QString conversionStatus(ConvertDirection direction, const QString& source, int 
 // line.
 QString failureReport(const QString& errCnv, const QStringList& failedDestinations);
 
+// How many names a question lists before it only counts the rest.
+inline constexpr int kListedNames = 10;
+
+// `names` one per line, the first kListedNames of them, then `andMore` (with "%1" the
+// count of the rest) on a line of its own when there are more.
+QString listedNames(const QStringList& names, const QString& andMore);
+
 }  // namespace vantorel::gui

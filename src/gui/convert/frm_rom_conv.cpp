@@ -164,6 +164,8 @@ namespace {
 // text shown may be the archive's name with the entry's.
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kEntryRole = Qt::UserRole + 1;
+// Whether the source was flagged as the wrong layout for its pane.
+constexpr int kFlaggedRole = Qt::UserRole + 2;
 
 // The head and size of what a source holds: enough to tell its layout. Nothing when it
 // cannot be read; the conversion will say why.
@@ -222,6 +224,7 @@ void frmRomConv::addPicked(ConvertDirection d, const QList<Source>& sources) {
         item->setData(kPathRole, s.path);
         item->setData(kEntryRole, s.entry);
         const QString mismatch = mismatchOf(d, headOf(s.path, s.entry));
+        item->setData(kFlaggedRole, !mismatch.isEmpty());
         if (!mismatch.isEmpty()) {
             item->setToolTip(mismatch);
             item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
@@ -273,7 +276,7 @@ void frmRomConv::chooseSources(Pane& p) {
 
 void frmRomConv::chooseDestinationFolder(Pane& p) {
     if (busy_) return;
-    const QString folder = prompt().chooseFolder(this, msg(Msg::RomFolder), romFolder());
+    const QString folder = prompt().chooseFolder(this, msg(Msg::DestFolder), romFolder());
     if (folder.isEmpty()) return;
     const std::string native = toNative(folder);
     for (int k = 0; k < p.destinations->count(); ++k) {
@@ -331,6 +334,7 @@ struct frmRomConv::Batch {
 
     // The window's side.
     int written = 0;
+    int skipped = 0;  // selected, but left out before the batch began
     QStringList failed;
     bool workerDone = false;
 };
@@ -342,28 +346,78 @@ void frmRomConv::convert(Pane& p) {
     };
     if (p.sources->count() == 0) return refuse();
     // The batch works on the entries selected when it starts.
-    auto batch = std::make_shared<Batch>();
-    batch->direction = p.direction;
+    struct Candidate {
+        Batch::Item item;
+        Batch::Work work;
+        bool flagged;
+    };
+    QList<Candidate> candidates;
     for (int k = 0; k < p.sources->count(); ++k) {
         QListWidgetItem* source = p.sources->item(k);
         if (!source->isSelected() || k >= p.destinations->count()) continue;
         const QString path = source->data(kPathRole).toString();
         const QString entry = source->data(kEntryRole).toString();
-        batch->items.append({source->text(), p.destinations->item(k)->text(), p.destinations->item(k)});
-        batch->work.push_back(
-            {toNative(path), toNative(p.destinations->item(k)->text()),
-             entry.isEmpty() ? std::nullopt : std::optional<std::string>(entry.toStdString())});
+        QListWidgetItem* destination = p.destinations->item(k);
+        candidates.append({{source->text(), destination->text(), destination},
+                           {toNative(path), toNative(destination->text()),
+                            entry.isEmpty() ? std::nullopt : std::optional<std::string>(entry.toStdString())},
+                           source->data(kFlaggedRole).toBool()});
     }
-    if (batch->items.isEmpty()) return refuse();
+    if (candidates.isEmpty()) return refuse();
+    const int selected = static_cast<int>(candidates.size());
+    const QPointer<frmRomConv> alive(this);
+
+    // Sources of the wrong layout would come out garbled: converted only when the user says so.
+    QStringList flagged;
+    for (const Candidate& c : candidates)
+        if (c.flagged) flagged << c.item.source;
+    if (!flagged.isEmpty()) {
+        const PromptAnswer answer =
+            ask(this, PromptIcon::Warning, PromptButtons::YesNo, appTitle(),
+                msg(Msg::LayoutMismatch) + QStringLiteral("\n\n") + listedNames(flagged, msg(Msg::AndMore)),
+                PromptAnswer::No);
+        if (!alive || busy_) return;
+        if (answer != PromptAnswer::Yes) candidates.removeIf([](const Candidate& c) { return c.flagged; });
+    }
+
     // Two sources written to one file would lose the first: refused before anything runs.
     std::vector<convert::BatchEntry> entries;
-    for (const Batch::Work& w : batch->work) entries.push_back({w.source, w.destination});
+    for (const Candidate& c : candidates) entries.push_back({c.work.source, c.work.destination});
     const auto clashes = convert::findBatchClashes(entries);
     if (!clashes.empty()) {
         QStringList why;
         for (const convert::BatchClash& c : clashes) why << errorText(convert::batchClashError(c, entries));
         ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(), why.join(QLatin1Char('\n')));
         return;
+    }
+
+    // Files already there are replaced only when the user says so, asked once for the batch.
+    const std::vector<std::size_t> existing = convert::findExistingDestinations(entries);
+    if (!existing.empty()) {
+        QStringList names;
+        for (std::size_t i : existing) names << candidates[static_cast<qsizetype>(i)].item.destination;
+        const PromptAnswer answer =
+            ask(this, PromptIcon::Warning, PromptButtons::YesNo, appTitle(),
+                msg(Msg::OverwriteMany) + QStringLiteral("\n\n") + listedNames(names, msg(Msg::AndMore)),
+                PromptAnswer::No);
+        if (!alive || busy_) return;
+        if (answer != PromptAnswer::Yes)
+            for (auto i = existing.rbegin(); i != existing.rend(); ++i)
+                candidates.removeAt(static_cast<qsizetype>(*i));
+    }
+
+    const int skipped = selected - static_cast<int>(candidates.size());
+    if (candidates.isEmpty()) {
+        SetStatusText(msg(Msg::CNVSkipped, QStringLiteral("%1"), QStringLiteral("0"), QStringLiteral("%2"),
+                          QString::number(skipped)));
+        return;
+    }
+    auto batch = std::make_shared<Batch>();
+    batch->direction = p.direction;
+    batch->skipped = skipped;
+    for (Candidate& c : candidates) {
+        batch->items.append(c.item);
+        batch->work.push_back(std::move(c.work));
     }
     batch_ = std::move(batch);
     setBusy(true);
@@ -448,6 +502,9 @@ void frmRomConv::finishBatch(bool stopped) {
                           QStringLiteral("%2"), QString::number(b->items.size())));
         return;
     }
+    if (b->skipped > 0)
+        SetStatusText(msg(Msg::CNVSkipped, QStringLiteral("%1"), QString::number(b->written),
+                          QStringLiteral("%2"), QString::number(b->skipped)));
     if (b->failed.isEmpty())
         ask(this, PromptIcon::Information, PromptButtons::Ok, appTitle(), msg(Msg::OKCNV));
     else

@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,8 +26,10 @@
 #include <filesystem>
 
 #include "engine/common/settings.h"
+#include "engine/convert/smd.h"
 #include "engine/patch/ips.h"
 #include "engine/patch/patch_format.h"
+#include "engine/rom/load_image.h"
 #include "gui/common/choosers.h"
 #include "gui/common/dropped_files.h"
 #include "gui/common/error_text.h"
@@ -242,10 +245,34 @@ void frmIPSPatcher::patchNow() {
             return;
         }
     }
+    const QString orig = txOrig_->text(), ips = txIPS_->text(), patched = txPatched_->text();
+    // Nothing this run reads may become its output: the patch, the extra chunk, or the
+    // archive the image comes from (it would be replaced by the image alone).
+    QStringList inputs{ips};
+    if (chkData_->isChecked() && !txData_->text().trimmed().isEmpty()) inputs << txData_->text();
+    if (rom::isArchiveFile(toPath(orig))) inputs << orig;
+    for (const QString& input : inputs) {
+        if (!convert::sameFile(toPath(patched), toPath(input))) continue;
+        ask(this, PromptIcon::Error, PromptButtons::Ok, patched,
+            msg(Msg::PatchedOverInput, QStringLiteral("%r"), patched));
+        cmdPatched_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QPointer<frmIPSPatcher> alive(this);
     // An archive may hold several images: which one is asked before anything runs.
-    const std::optional<QString> entry = chooseImageEntry(this, txOrig_->text());
-    if (!entry) return;
-    runPatch(txOrig_->text(), *entry, txIPS_->text(), txPatched_->text());
+    const std::optional<QString> entry = chooseImageEntry(this, orig);
+    if (!alive || !entry) return;
+    // A file in the way is replaced only when the user says so; the image itself is named as such.
+    // A folder there is no file to replace: the write fails on it and says so.
+    if (const QFileInfo there(patched); there.exists() && !there.isDir()) {
+        const QString question = convert::sameFile(toPath(patched), toPath(orig))
+                                     ? msg(Msg::OverwriteOriginal, QStringLiteral("%r"), orig)
+                                     : msg(Msg::OverwriteMSG);
+        const PromptAnswer answer =
+            ask(this, PromptIcon::Warning, PromptButtons::YesNo, patched, question, PromptAnswer::No);
+        if (!alive || answer != PromptAnswer::Yes) return;
+    }
+    runPatch(orig, *entry, ips, patched);
 }
 
 // What the worker hands back between the steps of one patch run.
@@ -268,6 +295,10 @@ QString frmIPSPatcher::reason(const Error& e) {
 }
 
 void frmIPSPatcher::cantPatch(const Error& e) {
+    // The reason stays on the status line after the box, on one line.
+    QString line = msg(Msg::CantPatch) + QLatin1Char(' ') + reason(e);
+    line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    SetStatusText(line.simplified());
     ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(),
         msg(Msg::CantPatch) + QStringLiteral("\r\n\r\n") + reason(e));
 }
@@ -323,7 +354,10 @@ void frmIPSPatcher::patchApplied(const std::shared_ptr<Run>& run) {
             const PromptAnswer answer = ask(this, PromptIcon::Warning, PromptButtons::YesNo, appTitle(),
                                             msg(Msg::SelChunkErr), PromptAnswer::Yes);
             if (!alive) return;
-            if (answer != PromptAnswer::Yes) return setBusy(false);
+            if (answer != PromptAnswer::Yes) {
+                SetStatusText(appMessage());  // nothing was written
+                return setBusy(false);
+            }
             run->chunk.clear();
         }
     }
@@ -347,6 +381,7 @@ void frmIPSPatcher::patchSaved(const std::shared_ptr<Run>& run) {
     setBusy(false);
     if (job_->stopRequested() || !run->step) return;
     if (!*run->step) return cantPatch(run->step->error());
+    SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), run->patched));
     if (ask(this, PromptIcon::Question, PromptButtons::YesNo, run->patched, msg(Msg::PatchedOK),
             PromptAnswer::Yes) == PromptAnswer::Yes)
         ShowInLauncher(run->patched);
@@ -405,8 +440,10 @@ void frmIPSPatcher::studyPatchFile() {
 }
 
 void frmIPSPatcher::closeEvent(QCloseEvent* event) {
-    // A patch in progress stops at its next record; nothing is written for it.
+    // A patch in progress stops at its next record; nothing is written for it. The status
+    // line is no longer this tool's.
     stopWork();
+    SetStatusText(appMessage());
     ToolWindow::closeEvent(event);
 }
 

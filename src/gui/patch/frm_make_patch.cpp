@@ -269,6 +269,10 @@ void frmMakePatch::buildControls() {
             if (on) nameFromFormat();
         });
     connect(cmdMake_, &QPushButton::clicked, this, [this] { makeNow(); });
+    // The report is about the files and format it was made from; any change outdates it.
+    for (QLineEdit* box : {txOrig_, txMod_, txPatchOut_})
+        connect(box, &QLineEdit::textChanged, lblResult_, &QLabel::clear);
+    connect(optIps_, &QRadioButton::toggled, lblResult_, &QLabel::clear);
     // The chooser of the image box the keyboard is in, else the original's.
     addKeys(QKeySequence::Open, [this] { (focusWidget() == txMod_ ? cmdMod_ : cmdOrig_)->click(); });
     // Also while making: the make stops at its next step and writes nothing.
@@ -431,10 +435,12 @@ void frmMakePatch::made(const std::shared_ptr<Run>& run) {
         return;
     }
     if (run->failure || !run->written) {
-        SetStatusText(appMessage());
-        if (run->failure)
-            ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(),
-                msg(Msg::CantMakePatch) + QStringLiteral("\r\n\r\n") + errorText(*run->failure));
+        if (!run->failure) return SetStatusText(appMessage());
+        // The reason stays on the status line after the box, on one line.
+        QString line = msg(Msg::CantMakePatch) + QLatin1Char(' ') + errorText(*run->failure);
+        SetStatusText(line.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+        ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(),
+            msg(Msg::CantMakePatch) + QStringLiteral("\r\n\r\n") + errorText(*run->failure));
         return;
     }
     const QLocale locale;
@@ -447,8 +453,10 @@ void frmMakePatch::made(const std::shared_ptr<Run>& run) {
 }
 
 void frmMakePatch::closeEvent(QCloseEvent* event) {
-    // A make in progress stops at its next step; nothing is written for it.
+    // A make in progress stops at its next step; nothing is written for it. The status line
+    // is no longer this tool's.
     stopWork();
+    SetStatusText(appMessage());
     ToolWindow::closeEvent(event);
 }
 

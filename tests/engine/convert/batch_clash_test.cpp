@@ -35,7 +35,7 @@ void PrintTo(const ClashCase& c, std::ostream* os) {
 // The tree every case sees: two source folders, an output folder with one file in it, a
 // link to that folder, a link to that file, a second name (hard link) for it, and a link
 // to a file that does not exist yet.
-class BatchClashes : public ::testing::TestWithParam<ClashCase> {
+class ScratchTree : public ::testing::Test {
 protected:
     void SetUp() override {
         previous_ = fs::current_path();
@@ -57,6 +57,8 @@ protected:
     TempFolder root_;
     fs::path previous_;
 };
+
+class BatchClashes : public ScratchTree, public ::testing::WithParamInterface<ClashCase> {};
 
 TEST_P(BatchClashes, AreFoundThroughEverySpelling) {
     std::vector<BatchEntry> batch;
@@ -109,6 +111,44 @@ INSTANTIATE_TEST_SUITE_P(
         // The converter refuses this entry alone; the rest of the batch may still run.
         ClashCase{"OwnSourceIsNotABatchClash", {{"a/x.bin", "a/x.bin"}, {"a/y.bin", "out/y.smd"}}, {}},
         ClashCase{"NothingToCompare", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a batch would replace, judged on the same tree before anything runs.
+struct ExistingCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> batch;
+    std::vector<std::size_t> expected;
+};
+void PrintTo(const ExistingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExistingDestinations : public ScratchTree, public ::testing::WithParamInterface<ExistingCase> {};
+
+TEST_P(ExistingDestinations, AreTheFilesAlreadyThere) {
+    std::vector<BatchEntry> batch;
+    for (const auto& [source, destination] : GetParam().batch)
+        batch.push_back({spelled(source), spelled(destination)});
+    EXPECT_EQ(findExistingDestinations(batch), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExistingDestinations,
+    ::testing::Values(
+        ExistingCase{"AllFree", {{"a/x.bin", "out/x.smd"}, {"a/y.bin", "out/y.smd"}}, {}},
+        ExistingCase{"OneTaken",
+                     {{"a/x.bin", "out/x.smd"}, {"a/y.bin", "out/old.smd"}, {"b/x.bin", "out/z.smd"}},
+                     {1}},
+        ExistingCase{
+            "TakenThroughLinks",
+            {{"a/x.bin", "outlink/old.smd"}, {"a/y.bin", "out/alias.smd"}, {"b/x.bin", "@out/q.smd"}},
+            {0, 1}},
+        ExistingCase{"HardLinkIsAFile", {{"a/x.bin", "@out/second.smd"}}, {0}},
+        ExistingCase{"DanglingLinkIsFree", {{"a/x.bin", "out/dangling.smd"}}, {}},
+        ExistingCase{"FolderIsNotAFileToReplace", {{"a/x.bin", "out"}}, {}},
+        ExistingCase{
+            "OwnSourceIsLeftToTheConverter", {{"a/x.bin", "a/./x.bin"}, {"a/y.bin", "out/old.smd"}}, {1}},
+        ExistingCase{"NothingToCompare", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BatchClashError, NamesBothSourcesAndTheDestination) {

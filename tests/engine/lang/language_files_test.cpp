@@ -192,6 +192,10 @@ const std::map<std::string_view, std::vector<const char*>> kMessageMarkers = {
     {"PatchInfoUps", {"%1", "%2", "%3", "%4"}},
     {"MakingPatch", {"%1"}},
     {"PatchMade", {"%1", "%2", "%3", "%4"}},
+    {"AndMore", {"%1"}},
+    {"CNVSkipped", {"%1", "%2"}},
+    {"OverwriteOriginal", {"%r"}},
+    {"PatchedOverInput", {"%r"}},
 };
 
 // The failures the windows put in words (section Errors), keyed by category and number as

@@ -321,7 +321,8 @@ private slots:
 
         prompt_->folderAnswers = {"/out", QString(), "/second/"};
         QTest::mouseClick(child<QToolButton>("cmdSelDestBIN"), Qt::LeftButton);
-        QCOMPARE(prompt_->folderTitles.first(), gui::msg(Msg::RomFolder));
+        QCOMPARE(prompt_->folderTitles.first(), gui::msg(Msg::DestFolder));
+        QVERIFY(gui::msg(Msg::DestFolder) != gui::msg(Msg::RomFolder));
         QCOMPARE(entries(child<QListWidget>("lsDstBin")), QStringList({"/out/X.bin", "/out/Y.bin"}));
         QCOMPARE(entries(child<QListWidget>("lsDstSmd")), QStringList({"/a/Z.smd"}));
 
@@ -517,6 +518,128 @@ private slots:
         QCOMPARE(entries(child<QListWidget>("lsOrgSmd")), QStringList({smdZip + "(game.md)"}));
         QCOMPARE(entries(child<QListWidget>("lsOrgBin")), QStringList({binZip + "(plain.gen)"}));
         QCOMPARE(entries(child<QListWidget>("lsDstSmd")), QStringList({dir_.filePath("hand/plain.smd")}));
+    }
+
+    // A file already at a destination is replaced only on Yes, asked once before anything is
+    // written; the files the batch itself writes are never in the question.
+    void existingDestinationsAreAskedAboutOnce_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Yes replaces it") << true;
+        QTest::newRow("No keeps it") << false;
+    }
+    void existingDestinationsAreAskedAboutOnce() {
+        QTemporaryDir work;  // of its own: earlier tests leave files in dir_
+        QFETCH(bool, replace);
+        QStringList paths;
+        QList<QByteArray> images;
+        for (int i = 0; i < 3; ++i) {
+            images << imageBytes(kBlock, 20 + i);
+            paths << work.filePath(QStringLiteral("rom%1.bin").arg(i));
+            writeFile(paths.last(), images.last());
+        }
+        const QString taken = work.filePath("rom1.smd");
+        const QByteArray handMade("another game, kept by hand");
+        writeFile(taken, handMade);
+        window_->acceptFiles(paths);
+        prompt_->answers = {replace ? PromptAnswer::Yes : PromptAnswer::No, PromptAnswer::Ok};
+        QTest::mouseClick(child<QPushButton>("cmdBIN2SMD"), Qt::LeftButton);
+        QTRY_VERIFY(!window_->isConverting());
+
+        QCOMPARE(prompt_->messages.size(), 2);
+        const gui::MessageRequest& question = prompt_->messages[0];
+        QCOMPARE(question.icon, PromptIcon::Warning);
+        QCOMPARE(question.buttons, gui::PromptButtons::YesNo);
+        QCOMPARE(question.defaultButton, PromptAnswer::No);
+        QCOMPARE(question.text, gui::msg(Msg::OverwriteMany) + "\n\n" + taken);
+        QCOMPARE(prompt_->messages[1].text, gui::msg(Msg::OKCNV));
+        for (int i : {0, 2})
+            QCOMPARE(readFile(work.filePath(QStringLiteral("rom%1.smd").arg(i))), copierFile(images[i]));
+        QCOMPARE(readFile(taken), replace ? copierFile(images[1]) : handMade);
+        QCOMPARE(host_->statusTexts.last(), replace ? gui::msg(Msg::DstMsg, "%r", work.filePath("rom2.smd"))
+                                                    : gui::msg(Msg::CNVSkipped, "%1", "2", "%2", "1"));
+
+        // Every destination is there now: the next batch asks about all three, once.
+        prompt_->messages.clear();
+        prompt_->answers = {PromptAnswer::No};
+        QTest::mouseClick(child<QPushButton>("cmdBIN2SMD"), Qt::LeftButton);
+        QVERIFY(!window_->isConverting());
+        QCOMPARE(prompt_->messages.size(), 1);
+        QCOMPARE(prompt_->messages[0].text, gui::msg(Msg::OverwriteMany) + "\n\n" +
+                                                work.filePath("rom0.smd") + "\n" + taken + "\n" +
+                                                work.filePath("rom2.smd"));
+        QCOMPARE(host_->statusTexts.last(), gui::msg(Msg::CNVSkipped, "%1", "0", "%2", "3"));
+    }
+
+    // Beyond ten, the question counts the rest; No converts nothing and keeps every file.
+    void manyExistingDestinationsAreListedByTenAndACount() {
+        QTemporaryDir work;  // of its own: earlier tests leave files in dir_
+        QStringList sources, destinations;
+        for (int i = 0; i < 13; ++i) {
+            sources << work.filePath(QStringLiteral("g%1.smd").arg(i, 2, 10, QLatin1Char('0')));
+            destinations << work.filePath(QStringLiteral("g%1.bin").arg(i, 2, 10, QLatin1Char('0')));
+            writeFile(sources.last(), smdBytes(imageBytes(kBlock, i)));
+            writeFile(destinations.last(), QByteArray::number(i));
+        }
+        window_->acceptFiles(sources);
+        prompt_->answers = {PromptAnswer::No};
+        QTest::mouseClick(child<QPushButton>("cmdSMD2BIN"), Qt::LeftButton);
+        QVERIFY(!window_->isConverting());
+        QCOMPARE(prompt_->messages.size(), 1);
+        QCOMPARE(prompt_->messages[0].text, gui::msg(Msg::OverwriteMany) + "\n\n" +
+                                                destinations.mid(0, 10).join('\n') + "\n" +
+                                                gui::msg(Msg::AndMore, "%1", "3"));
+        QVERIFY(!prompt_->messages[0].text.contains(destinations[10]));
+        for (int i = 0; i < 13; ++i) QCOMPARE(readFile(destinations[i]), QByteArray::number(i));
+        QCOMPARE(host_->statusTexts, QStringList({gui::msg(Msg::CNVSkipped, "%1", "0", "%2", "13")}));
+        QVERIFY(host_->progressVisible.isEmpty());
+    }
+
+    void listedNamesCountOnlyWhatIsLeftOut_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << 1 << "n0";
+        QTest::newRow("ten") << 10 << "n0\nn1\nn2\nn3\nn4\nn5\nn6\nn7\nn8\nn9";
+        QTest::newRow("eleven") << 11 << "n0\nn1\nn2\nn3\nn4\nn5\nn6\nn7\nn8\nn9\n+1";
+        QTest::newRow("twenty") << 20 << "n0\nn1\nn2\nn3\nn4\nn5\nn6\nn7\nn8\nn9\n+10";
+    }
+    void listedNamesCountOnlyWhatIsLeftOut() {
+        QFETCH(int, count);
+        QFETCH(QString, expected);
+        QStringList names;
+        for (int i = 0; i < count; ++i) names << QStringLiteral("n%1").arg(i);
+        QCOMPARE(gui::listedNames(names, "+%1"), expected);
+    }
+
+    // A source flagged as the wrong layout is converted only on Yes; on No it is skipped and
+    // the rest of the batch runs.
+    void flaggedSourcesAreConvertedOnlyOnYes_data() {
+        QTest::addColumn<bool>("convertAnyway");
+        QTest::newRow("Yes converts it") << true;
+        QTest::newRow("No skips it") << false;
+    }
+    void flaggedSourcesAreConvertedOnlyOnYes() {
+        QTemporaryDir work;  // of its own: earlier tests leave files in dir_
+        QFETCH(bool, convertAnyway);
+        const QByteArray plain = segaImage(kBlock, 8);
+        const QString fine = work.filePath("fine.bin"), smdInside = work.filePath("inside.bin");
+        writeFile(fine, plain);
+        writeFile(smdInside, copierFile(plain));
+        window_->addSources(gui::ConvertDirection::BinToSmd, {smdInside, fine});
+        prompt_->answers = {convertAnyway ? PromptAnswer::Yes : PromptAnswer::No, PromptAnswer::Ok};
+        QTest::mouseClick(child<QPushButton>("cmdBIN2SMD"), Qt::LeftButton);
+        QTRY_VERIFY(!window_->isConverting());
+
+        QCOMPARE(prompt_->messages.size(), 2);
+        QCOMPARE(prompt_->messages[0].icon, PromptIcon::Warning);
+        QCOMPARE(prompt_->messages[0].buttons, gui::PromptButtons::YesNo);
+        QCOMPARE(prompt_->messages[0].defaultButton, PromptAnswer::No);
+        QCOMPARE(prompt_->messages[0].text, gui::msg(Msg::LayoutMismatch) + "\n\n" + smdInside);
+        QCOMPARE(prompt_->messages[1].text, gui::msg(Msg::OKCNV));
+        QCOMPARE(readFile(work.filePath("fine.smd")), copierFile(plain));
+        QCOMPARE(QFile::exists(work.filePath("inside.smd")), convertAnyway);
+        QCOMPARE(host_->statusTexts.contains("ROM " + smdInside + " :1/2"), convertAnyway);
+        if (!convertAnyway)
+            QCOMPARE(host_->statusTexts.last(), gui::msg(Msg::CNVSkipped, "%1", "1", "%2", "1"));
     }
 
     void closeButtonUnloadsWithTheIdleMessage() {

@@ -367,7 +367,9 @@ private slots:
         prompt_->answers.push_back(play ? PromptAnswer::Yes : PromptAnswer::No);
         clickPatch();
 
-        QCOMPARE(host_->statusTexts, QStringList{gui::msg(Msg::Patching, "%s", rom)});
+        // The outcome stays on the status line, not the work that led to it.
+        QCOMPARE(host_->statusTexts, (QStringList{gui::msg(Msg::Patching, "%s", rom),
+                                                  gui::msg(Msg::DstMsg, "%r", path("out.bin"))}));
         QVERIFY(host_->statusTexts[0].contains(rom));
         QCOMPARE(contents(path("out.bin")), referenceResult() + (withChunk ? chunkBytes : QByteArray()));
         QCOMPARE(contents(rom), QByteArray(32, '\0'));
@@ -500,6 +502,8 @@ private slots:
         } else {
             QCOMPARE(prompt_->messages.size(), 1);
             QVERIFY(!QFile::exists(path("out.bin")));
+            // Nothing was written, and the status line no longer says it is patching.
+            QCOMPARE(host_->statusTexts.last(), gui::appMessage());
         }
         QVERIFY(host_->launcherPaths.isEmpty());
     }
@@ -536,20 +540,107 @@ private slots:
             QVERIFY2(m.text.contains(description), qPrintable(m.text));
         }
         QVERIFY(!QFile::exists(path("out.bin")));
+        // The reason stays on the status line, on one line.
+        const QString status = host_->statusTexts.last();
+        QVERIFY2(status.startsWith(gui::msg(Msg::CantPatch) + ' '), qPrintable(status));
+        QVERIFY2(status.contains(description.isEmpty() ? gui::msg(Msg::InvalidIPS) : description),
+                 qPrintable(status));
+        QVERIFY(!status.contains('\n') && !status.contains('\r'));
         if (!missingImage) QCOMPARE(contents(rom), QByteArray(32, '\x11'));
         QVERIFY(host_->launcherPaths.isEmpty());
         QVERIFY(!host_->progressVisible.contains(true));
         QVERIFY(child<QPushButton>("cmdPatch")->isEnabled());
     }
 
-    void destinationMayBeTheSource() {
+    // A file already at the destination is replaced only on Yes; when it is the image being
+    // patched the question says so. No leaves it byte for byte and writes nothing beside it.
+    void existingDestinationIsAskedAbout_data() {
+        QTest::addColumn<bool>("original");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("the original, Yes") << true << true;
+        QTest::newRow("the original, No") << true << false;
+        QTest::newRow("another file, Yes") << false << true;
+        QTest::newRow("another file, No") << false << false;
+    }
+    void existingDestinationIsAskedAbout() {
+        QFETCH(bool, original);
+        QFETCH(bool, replace);
         const QString rom = put("game.bin", QByteArray(32, '\0'));
-        fill(rom, put("fix.ips", referencePatch()), rom);
-        prompt_->answers.push_back(PromptAnswer::No);
+        const QByteArray before = original ? QByteArray(32, '\0') : QByteArray("a file of the user's");
+        const QString out = original ? rom : put("out.bin", before);
+        fill(rom, put("fix.ips", referencePatch()), out);
+        prompt_->answers = {replace ? PromptAnswer::Yes : PromptAnswer::No, PromptAnswer::No};
         clickPatch();
-        QCOMPARE(contents(rom), referenceResult());
+        QCOMPARE(prompt_->messages.size(), replace ? 2 : 1);
+        const gui::MessageRequest& question = prompt_->messages[0];
+        QCOMPARE(question.icon, PromptIcon::Warning);
+        QCOMPARE(question.buttons, gui::PromptButtons::YesNo);
+        QCOMPARE(question.defaultButton, PromptAnswer::No);
+        QCOMPARE(question.title, out);
+        QCOMPARE(question.text,
+                 original ? gui::msg(Msg::OverwriteOriginal, "%r", rom) : gui::msg(Msg::OverwriteMSG));
+        QCOMPARE(contents(out), replace ? referenceResult() : before);
+        if (!original) QCOMPARE(contents(rom), QByteArray(32, '\0'));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
-                 (QStringList{"fix.ips", "game.bin"}));
+                 original ? QStringList({"fix.ips", "game.bin"})
+                          : QStringList({"fix.ips", "game.bin", "out.bin"}));
+        QCOMPARE(host_->statusTexts.isEmpty(), !replace);
+    }
+
+    // A folder at the destination is no file to replace: no question, the write's own failure.
+    void folderAtTheDestinationFailsWithoutAQuestion() {
+        QVERIFY(QDir(dir_->path()).mkdir("out.bin"));
+        fill(put("game.bin", QByteArray(32, '\0')), put("fix.ips", referencePatch()), path("out.bin"));
+        prompt_->answers = {PromptAnswer::Ok};
+        clickPatch();
+        QCOMPARE(prompt_->messages.size(), 1);
+        QCOMPARE(prompt_->messages[0].icon, PromptIcon::Error);
+        QVERIFY(prompt_->messages[0].text.startsWith(cantPatch(QString())));
+        QVERIFY(QFileInfo(path("out.bin")).isDir());
+    }
+
+    // A file the run reads is never its output: refused before anything runs, whatever the
+    // spelling of the path.
+    void inputsAreNeverTheOutput_data() {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("the extra chunk") << "chunk";
+        QTest::newRow("the extra chunk, spelled otherwise") << "chunk-dotted";
+        QTest::newRow("the patch") << "patch";
+        QTest::newRow("the archive holding the image") << "archive";
+    }
+    void inputsAreNeverTheOutput() {
+        QFETCH(QString, input);
+        QString rom = put("game.bin", QByteArray(32, '\0'));
+        if (input == "archive") {
+            if (QStandardPaths::findExecutable("zip").isEmpty()) QSKIP("zip is not installed");
+            QProcess zip;
+            zip.setWorkingDirectory(dir_->path());
+            zip.start("zip", {"-q", "pack.zip", "game.bin"});
+            QVERIFY(zip.waitForFinished() && zip.exitCode() == 0);
+            rom = path("pack.zip");
+        }
+        const QString ips = put("fix.ips", referencePatch());
+        const QString chunk = put("extra.dat", QByteArray(100, '\x5A'));
+        child<QCheckBox>("chkData")->setChecked(true);
+        child<QLineEdit>("txData")->setText(chunk);
+        const QString out = input == "chunk"          ? chunk
+                            : input == "chunk-dotted" ? dir_->path() + "/./extra.dat"
+                            : input == "patch"        ? ips
+                                                      : rom;
+        fill(rom, ips, out);
+        QDir folder(dir_->path());
+        QMap<QString, QByteArray> before;
+        for (const QString& f : folder.entryList(QDir::Files | QDir::Hidden)) before[f] = contents(path(f));
+        prompt_->answers = {PromptAnswer::Ok};
+        clickPatch();
+        QCOMPARE(prompt_->messages.size(), 1);
+        QCOMPARE(prompt_->messages[0].icon, PromptIcon::Error);
+        QCOMPARE(prompt_->messages[0].text, gui::msg(Msg::PatchedOverInput, "%r", out));
+        QVERIFY(child<QToolButton>("cmdPatched")->hasFocus());
+        QMap<QString, QByteArray> after;
+        for (const QString& f : folder.entryList(QDir::Files | QDir::Hidden)) after[f] = contents(path(f));
+        QCOMPARE(after, before);
+        QVERIFY(host_->statusTexts.isEmpty());
     }
 
     void patchButtonDisabledWhilePatching() {
@@ -571,7 +662,7 @@ private slots:
         QVERIFY(host_->progressCalls <= 101);
         QCOMPARE(host_->lastMax, int(patch.size()));
         QCOMPARE(host_->lastValue, int(patch.size()) - 2);
-        QCOMPARE(host_->statusTexts.size(), 1);
+        QCOMPARE(host_->statusTexts.size(), 2);
         QCOMPARE(prompt_->messages.size(), 1);
         QVERIFY(child<QPushButton>("cmdPatch")->isEnabled());
     }
@@ -591,6 +682,8 @@ private slots:
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"big.ips", "game.bin"}));
         QCOMPARE(prompt_->messages.size(), 0);
+        // "Patching ..." does not outlive the tool.
+        QCOMPARE(host_->statusTexts.last(), gui::appMessage());
     }
 
     void closeUnloads() {

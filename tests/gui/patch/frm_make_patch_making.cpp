@@ -71,6 +71,32 @@ private slots:
         QCOMPARE(host_->lastValue, host_->lastMax);
     }
 
+    // The report speaks of the files and format it was made from: any change clears it,
+    // while the status line keeps what was written.
+    void resultLineGoesWhenAnInputChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("original") << "txOrig";
+        QTest::newRow("modified") << "txMod";
+        QTest::newRow("patch name") << "txPatchOut";
+        QTest::newRow("format") << "optBps";
+    }
+    void resultLineGoesWhenAnInputChanges() {
+        QFETCH(QString, change);
+        choose(PatchFormat::Ips);
+        const QString out = path("out.ips");
+        fill(put("orig.bin", noise(4096, 3)), put("mod.bin", noise(4096, 4)), out);
+        clickMake();
+        QCOMPARE(prompt_->messages.size(), 0);
+        auto* result = child<QLabel>("lblResult");
+        QVERIFY(!result->text().isEmpty());
+        if (change == "optBps")
+            choose(PatchFormat::Bps);
+        else
+            child<QLineEdit>(change.toLatin1().constData())->setText(path("elsewhere.bin"));
+        QCOMPARE(result->text(), QString());
+        QCOMPARE(host_->statusTexts.last(), gui::msg(Msg::DstMsg, "%r", out));
+    }
+
     void imagesInArchives_data() {
         QTest::addColumn<bool>("modInArchive");
         QTest::addColumn<QStringList>("offered");  // empty: no question
@@ -145,7 +171,10 @@ private slots:
         QVERIFY(prompt_->messages[0].text.contains("BPS"));
         QCOMPARE(folder(), (QStringList{"mod.bin", "orig.bin"}));
         QCOMPARE(host_->progressVisible, (QList<bool>{true, false}));
-        QCOMPARE(host_->statusTexts.last(), gui::appMessage());
+        // The reason stays on the status line, on one line.
+        QString reason = gui::errorText(refused.error());
+        QCOMPARE(host_->statusTexts.last(),
+                 (gui::msg(Msg::CantMakePatch) + ' ' + reason.replace('\n', ' ')).simplified());
         QVERIFY(child<QLabel>("lblResult")->text().isEmpty());
 
         // Taking the advice works.
@@ -186,7 +215,9 @@ private slots:
         QVERIFY2(m.text.contains(named), qPrintable(m.text));
         QVERIFY(!QFile::exists(out));
         QCOMPARE(host_->progressVisible, (QList<bool>{true, false}));
-        QCOMPARE(host_->statusTexts.last(), gui::appMessage());
+        const QString status = host_->statusTexts.last();
+        QVERIFY2(status.startsWith(gui::msg(Msg::CantMakePatch) + ' '), qPrintable(status));
+        QVERIFY2(status.contains(named) && !status.contains('\n'), qPrintable(status));
         QVERIFY(child<QPushButton>("cmdMake")->isEnabled());
         QVERIFY(child<QLineEdit>("txOrig")->isEnabled());
     }
