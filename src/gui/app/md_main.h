@@ -65,6 +65,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +80,10 @@ private:
     void forgetTool(ToolId id, QMdiSubWindow* sub);
     QList<ToolWindow*> loadedTools() const;
     void fitTool(QMdiSubWindow* sub);
+    void fillWorkArea(QMdiSubWindow* sub);
+    // The size, place and maximised state of the window, kept in the settings file.
+    void restorePlace();
+    void savePlace() const;
     void unload();
 
     QString commandLine_;
