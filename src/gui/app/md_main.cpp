@@ -283,10 +283,11 @@ QWidget* mdMain::buildStatus() {
     row->addWidget(lblStatus_, 1);
     fbStatus_ = new FloodBar(status);
     fbStatus_->setObjectName(QStringLiteral("fbStatus"));
-    fbStatus_->setFixedSize(200, 18);
+    fbStatus_->setFixedSize(200, std::max(18, fbStatus_->fontMetrics().height() + 4));
     fbStatus_->hide();  // shown only while a tool works
     row->addWidget(fbStatus_);
-    status->setFixedHeight(26);
+    // Tall enough for the status text at whatever size the interface font has.
+    status->setFixedHeight(std::max(26, lblStatus_->sizeHint().height() + 8));
     return status;
 }
 
