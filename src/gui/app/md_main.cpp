@@ -358,6 +358,8 @@ void mdMain::openTool(ToolId id) {
         frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         frame->setWindowIcon(windowIcon());
+        // Tab goes from the bar straight to the tool's first control, not to its frame.
+        frame->setFocusPolicy(Qt::ClickFocus);
         frame->onClosed = [this, id, frame] { forgetTool(id, frame); };
         connect(toolWindow, &ToolWindow::unloaded, this, [this, id, frame] { forgetTool(id, frame); });
         mdi_->addSubWindow(frame);
