@@ -303,21 +303,25 @@ private slots:
         QTest::addColumn<ToolId>("tool");
         QTest::addColumn<QStringList>("wider");
         QTest::addColumn<QStringList>("taller");
+        QTest::addColumn<QStringList>("sameHeight");  // frames that have nothing to gain from height
         const QStringList lists{"lsOrgSmd", "lsDstBin", "lsOrgBin", "lsDstSmd"};
-        QTest::newRow("converter") << ToolId::Convert << lists << lists;
+        QTest::newRow("converter") << ToolId::Convert << lists << lists << QStringList{};
         QTest::newRow("header editor")
-            << ToolId::HeadEdit << QStringList{"txFile", "txDomestic", "txOverseas"} << QStringList{};
+            << ToolId::HeadEdit << QStringList{"txFile", "txDomestic", "txOverseas"} << QStringList{}
+            << QStringList{"fRom", "frmRhe"};
         QTest::newRow("patcher") << ToolId::Patch << QStringList{"txOrig", "txIPS", "txPatched"}
-                                 << QStringList{};
+                                 << QStringList{} << QStringList{"fPatch"};
         QTest::newRow("patch maker") << ToolId::MakePatch << QStringList{"txOrig", "txMod", "txPatchOut"}
-                                     << QStringList{};
-        QTest::newRow("launcher") << ToolId::Launcher << QStringList{"txRom"} << QStringList{};
+                                     << QStringList{} << QStringList{"fMake"};
+        QTest::newRow("launcher") << ToolId::Launcher << QStringList{"txRom"} << QStringList{}
+                                  << QStringList{"fRom", "fEmus"};
     }
 
     void toolsGrowWithTheWindow() {
         QFETCH(ToolId, tool);
         QFETCH(QStringList, wider);
         QFETCH(QStringList, taller);
+        QFETCH(QStringList, sameHeight);
         Fixture fx;
         fx.useShippedEnglish();
         mdMain w;
@@ -331,7 +335,7 @@ private slots:
             return c ? c->size() : QSize();
         };
         QMap<QString, QSize> before;
-        for (const QString& name : wider + taller) before[name] = sizeOf(name);
+        for (const QString& name : wider + taller + sameHeight) before[name] = sizeOf(name);
         QCOMPARE(layoutFaults(t), QStringList());
 
         w.resize(w.size() + QSize(500, 300));
@@ -340,6 +344,7 @@ private slots:
             QVERIFY2(sizeOf(name).width() >= before[name].width() + 200, qPrintable(name));
         for (const QString& name : taller)
             QVERIFY2(sizeOf(name).height() >= before[name].height() + 40, qPrintable(name));
+        for (const QString& name : sameHeight) QCOMPARE(sizeOf(name).height(), before[name].height());
         // The converter's four lists share the height.
         if (tool == ToolId::Convert)
             for (const QString& name : taller)
