@@ -420,6 +420,7 @@ void mdMain::restorePlace() {
         setGeometry(QRect(frame.topLeft(), size));
     else
         resize(size);
+    placeRestored_ = on != nullptr;
     if (place->maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 

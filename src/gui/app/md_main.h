@@ -29,6 +29,8 @@ public:
 
     // Opens the tool the command line names, handing its path on (/h, /l).
     void ParseCommand();
+    // Whether the window was put back where the settings file says it was left.
+    bool placeRestored() const { return placeRestored_; }
     // The setup window reopens the launcher through here after saving.
     void Launcher_() { openTool(ToolId::Launcher); }
 
@@ -94,6 +96,7 @@ private:
     FloodBar* fbStatus_ = nullptr;
     std::map<ToolId, QPointer<QMdiSubWindow>> tools_;
     bool unloaded_ = false;
+    bool placeRestored_ = false;
 };
 
 }  // namespace vantorel::gui
