@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 
 #include "engine/common/ini.h"
@@ -42,6 +43,36 @@ Result<void> write(const fs::path& file, std::string_view section, std::string_v
             ErrorCategory::Settings, kWriteFailed, "prVantor.modAPIs.WriteIniValue",
             "The settings could not be saved in \"" + file.string() + "\": " + written.error().description(),
             {file.string(), written.error().description()});
+    return Done{};
+}
+
+namespace {
+std::optional<int> wholeNumber(const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || at != end || text.empty()) return std::nullopt;
+    return value;
+}
+}  // namespace
+
+std::optional<WindowPlace> windowPlace(const fs::path& file) {
+    const auto number = [&](std::string_view key) { return wholeNumber(read(file, section::Window, key)); };
+    const auto left = number(key::Left), top = number(key::Top);
+    const auto width = number(key::Width), height = number(key::Height);
+    if (!left || !top || !width || !height || *width <= 0 || *height <= 0) return std::nullopt;
+    WindowPlace place{*left, *top, *width, *height, read(file, section::Window, key::Maximized) == "1"};
+    return place;
+}
+
+Result<void> writeWindowPlace(const fs::path& file, const WindowPlace& place) {
+    const std::pair<std::string_view, std::string> values[] = {
+        {key::Left, std::to_string(place.left)},       {key::Top, std::to_string(place.top)},
+        {key::Width, std::to_string(place.width)},     {key::Height, std::to_string(place.height)},
+        {key::Maximized, place.maximized ? "1" : "0"},
+    };
+    for (const auto& [key, value] : values)
+        if (auto written = write(file, section::Window, key, value); !written) return written;
     return Done{};
 }
 

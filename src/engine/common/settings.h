@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ namespace section {
 inline constexpr std::string_view Idioma = "Idioma";
 inline constexpr std::string_view ROMs = "ROMs";
 inline constexpr std::string_view Emuladores = "Emuladores";
+// Ours, beside the inherited ones: where the main window was left.
+inline constexpr std::string_view Window = "Window";
 }  // namespace section
 namespace key {
 inline constexpr std::string_view Idioma = "Idioma";
@@ -27,6 +30,11 @@ inline constexpr std::string_view OtroEnDOS = "OtroEnDOS";
 inline constexpr std::string_view LineaDeComandos = "LineaDeComandos";
 inline constexpr std::string_view ConTeclas = "ConTeclas";
 inline constexpr std::string_view Teclas = "Teclas";
+inline constexpr std::string_view Left = "Left";
+inline constexpr std::string_view Top = "Top";
+inline constexpr std::string_view Width = "Width";
+inline constexpr std::string_view Height = "Height";
+inline constexpr std::string_view Maximized = "Maximized";
 }  // namespace key
 
 // Where the settings file lives, computed afresh at every call: beside the executable
@@ -55,6 +63,20 @@ std::string languageFile(const std::filesystem::path& file);
 std::string storedRomFolder(const std::filesystem::path& file);
 // The ROM folder to work in: the stored one, or the user's home folder when empty.
 std::string romFolder(const std::filesystem::path& file);
+
+// Where the main window was left: its normal (not maximised) frame and whether it was
+// maximised. Stored as plain decimal numbers in section Window.
+struct WindowPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+};
+// Nothing when the section is missing or any number is missing, not a number, or a size
+// is not positive: a damaged entry must not give a window of no size.
+std::optional<WindowPlace> windowPlace(const std::filesystem::path& file);
+[[nodiscard]] Result<void> writeWindowPlace(const std::filesystem::path& file, const WindowPlace& place);
 
 }  // namespace vantorel::settings
 

@@ -66,10 +66,11 @@ QString DescribeWindows() {
 frmAcercaDe::frmAcercaDe(QWidget* parent) : QDialog(parent) {
     setObjectName(QLatin1String(kSection));
     setModal(true);
-    setMinimumWidth(480);
     watchKeys(this);
 
     auto* top = new QVBoxLayout(this);
+    // At least this wide, and wider when a larger font needs it.
+    top->addStrut(480);
     lblProductName_ = label(this, "lblProductName", QStringLiteral("Vantorel"));
     useArial(lblProductName_, 22, true);
     auto* lblPlatform = label(this, "lblPlatform", QStringLiteral("ID_PLAT"));

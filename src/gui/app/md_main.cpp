@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -13,15 +14,18 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
 
 #include "engine/app/command_line.h"
+#include "engine/common/settings.h"
 #include "gui/about/frm_acerca_de.h"
 #include "gui/app/artwork.h"
 #include "gui/app/shk_icon.h"
@@ -42,9 +46,27 @@ namespace vantorel::gui {
 namespace {
 
 const QString kSection = QStringLiteral("mdMain");
-// Room for the bar, the status line and the tallest tool (the header editor); a tool that
-// still does not fit enlarges the window when it opens.
-constexpr QSize kWindowSize{760, 720};
+// Room for the bar, the status line and the tallest tool (the header editor); the window
+// never gets smaller. A tool that still does not fit enlarges the window when it opens.
+constexpr QSize kWindowSize{760, 728};
+
+// The tools in the order of the shortcut bar, top to bottom. The Tools menu lists the same
+// entries in the same order, the n-th with Ctrl+n; its entries are named after the icons
+// ("shEdit" gives "mnuToolsEdit").
+struct ToolEntry {
+    const char* icon;
+    const char* picture;
+    ToolId tool;
+};
+constexpr ToolEntry kTools[] = {
+    {"shConvert", ":/app/convert.svg", ToolId::Convert}, {"shEdit", ":/app/edit.svg", ToolId::HeadEdit},
+    {"shIPS", ":/app/ips.svg", ToolId::Patch},           {"shMake", ":/app/make.svg", ToolId::MakePatch},
+    {"shRun", ":/app/run.svg", ToolId::Launcher},
+};
+
+QString menuEntryName(const ToolEntry& e) {
+    return QStringLiteral("mnuTools") + QLatin1String(e.icon + 2);
+}
 
 // A tool's frame inside the work area; tells when it closes for good (its title bar's
 // close box unloads the tool, as the tool's own close button does).
@@ -56,6 +78,38 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         QMdiSubWindow::closeEvent(event);
         if (event->isAccepted() && onClosed) onClosed();
+    }
+};
+
+// The status line: a text too long for it (a deep path) loses its middle, not its end, and
+// the whole text shows as the tooltip.
+class StatusLine final : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setLine(const QString& text) {
+        setText(text);
+        updateTip();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect room = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, room.width());
+        style()->drawItemText(&p, room, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        updateTip();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) updateTip();
+    }
+
+private:
+    void updateTip() {
+        setToolTip(fontMetrics().horizontalAdvance(text()) > contentsRect().width() ? text() : QString());
     }
 };
 
@@ -95,9 +149,6 @@ public:
 mdMain::mdMain(const QString& commandLine, const QString& startFolder, QWidget* parent)
     : QMainWindow(parent), commandLine_(commandLine), startFolder_(startFolder) {
     setObjectName(kSection);
-    // Neither resizable nor maximisable.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(svgIcon(QStringLiteral(":/app/vantorel.svg"), {64, 64}));
     setAcceptDrops(true);
 
@@ -121,10 +172,14 @@ mdMain::mdMain(const QString& commandLine, const QString& startFolder, QWidget* 
     rows->addWidget(buildStatus());
     setCentralWidget(central);
 
+    mdi_->viewport()->installEventFilter(this);
+
     localize();
     QSize start = kWindowSize;
     if (const QScreen* s = screen()) start = start.boundedTo(s->availableGeometry().size());
-    setFixedSize(start);
+    setMinimumSize(start);
+    resize(start);
+    restorePlace();
     setStatusText(appMessage());
     setHost(this);
 }
@@ -145,6 +200,17 @@ void mdMain::buildMenu() {
     separator->setObjectName(QStringLiteral("ID_SEPARATOR"));
     QAction* quit = arch->addAction(QStringLiteral("ID_QUIT"));
     quit->setObjectName(QStringLiteral("mnuArchQuit"));
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("ID_TOOLS"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    int number = 0;
+    for (const ToolEntry& e : kTools) {
+        QAction* entry = tools->addAction(svgIcon(QLatin1String(e.picture), {16, 16}), QLatin1String(e.icon));
+        entry->setObjectName(menuEntryName(e));
+        if (number < 9) entry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + number)));
+        ++number;
+        const ToolId tool = e.tool;
+        connect(entry, &QAction::triggered, this, [this, tool] { openTool(tool); });
+    }
     QMenu* ayuda = menuBar()->addMenu(QStringLiteral("ID_HELP"));
     ayuda->setObjectName(QStringLiteral("mnuAyuda"));
     QAction* acerca = ayuda->addAction(QStringLiteral("ID_ABOUT"));
@@ -191,19 +257,9 @@ QWidget* mdMain::buildBar() {
     headerLayout->addWidget(heading);
     column->addWidget(header);
 
-    struct Entry {
-        const char* name;
-        const char* picture;
-        ToolId tool;
-    };
-    const Entry entries[] = {
-        {"shConvert", ":/app/convert.svg", ToolId::Convert}, {"shEdit", ":/app/edit.svg", ToolId::HeadEdit},
-        {"shIPS", ":/app/ips.svg", ToolId::Patch},           {"shMake", ":/app/make.svg", ToolId::MakePatch},
-        {"shRun", ":/app/run.svg", ToolId::Launcher},
-    };
-    for (const Entry& e : entries) {
+    for (const ToolEntry& e : kTools) {
         auto* icon = new shkIcon(bar);
-        icon->setObjectName(QLatin1String(e.name));
+        icon->setObjectName(QLatin1String(e.icon));
         icon->setPicture(svgIcon(QLatin1String(e.picture), shkIcon::kPicture.size()));
         const ToolId tool = e.tool;
         connect(icon, &shkIcon::clicked, this, [this, tool] { openTool(tool); });
@@ -220,16 +276,18 @@ QWidget* mdMain::buildStatus() {
     status->setFrameShadow(QFrame::Sunken);
     auto* row = new QHBoxLayout(status);
     row->setContentsMargins(6, 2, 4, 2);
-    lblStatus_ = new QLabel(status);
+    lblStatus_ = new StatusLine(status);
     lblStatus_->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus_->setMinimumWidth(1);  // long paths must not widen the fixed window
+    lblStatus_->setTextFormat(Qt::PlainText);
+    lblStatus_->setMinimumWidth(1);  // long paths must not widen the window
     row->addWidget(lblStatus_, 1);
     fbStatus_ = new FloodBar(status);
     fbStatus_->setObjectName(QStringLiteral("fbStatus"));
-    fbStatus_->setFixedSize(200, 18);
+    fbStatus_->setFixedSize(200, std::max(18, fbStatus_->fontMetrics().height() + 4));
     fbStatus_->hide();  // shown only while a tool works
     row->addWidget(fbStatus_);
-    status->setFixedHeight(26);
+    // Tall enough for the status text at whatever size the interface font has.
+    status->setFixedHeight(std::max(26, lblStatus_->sizeHint().height() + 8));
     return status;
 }
 
@@ -300,6 +358,8 @@ void mdMain::openTool(ToolId id) {
         frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         frame->setWindowIcon(windowIcon());
+        // Tab goes from the bar straight to the tool's first control, not to its frame.
+        frame->setFocusPolicy(Qt::ClickFocus);
         frame->onClosed = [this, id, frame] { forgetTool(id, frame); };
         connect(toolWindow, &ToolWindow::unloaded, this, [this, id, frame] { forgetTool(id, frame); });
         mdi_->addSubWindow(frame);
@@ -311,6 +371,7 @@ void mdMain::openTool(ToolId id) {
     if (QMdiSubWindow* active = mdi_->currentSubWindow()) active->hide();
     for (const auto& [otherId, other] : tools_)
         if (other && other != sub && other->isVisible()) other->hide();
+    fillWorkArea(sub);
     sub->show();
     sub->raise();
     mdi_->setActiveSubWindow(sub);
@@ -320,15 +381,56 @@ void mdMain::openTool(ToolId id) {
 void mdMain::fitTool(QMdiSubWindow* sub) {
     // Measure the work area as laid out, even before the window has been shown.
     if (layout()) layout()->activate();
-    sub->adjustSize();
-    sub->move(0, 0);
     const QSize room = mdi_->viewport()->size();
-    const QSize need = sub->size();
-    if (need.width() <= room.width() && need.height() <= room.height()) return;
-    QSize grown =
-        size() + QSize(std::max(0, need.width() - room.width()), std::max(0, need.height() - room.height()));
-    if (const QScreen* s = screen()) grown = grown.boundedTo(s->availableGeometry().size());
-    setFixedSize(grown);
+    const QSize need = sub->sizeHint();
+    if ((need.width() > room.width() || need.height() > room.height()) && !isMaximized() && !isFullScreen()) {
+        QSize grown = size() + QSize(std::max(0, need.width() - room.width()),
+                                     std::max(0, need.height() - room.height()));
+        if (const QScreen* s = screen()) grown = grown.boundedTo(s->availableGeometry().size());
+        resize(grown.expandedTo(size()));
+        if (layout()) layout()->activate();
+    }
+    fillWorkArea(sub);
+}
+
+void mdMain::fillWorkArea(QMdiSubWindow* sub) {
+    // A tool takes the whole work area, so its lists and path boxes grow with the window;
+    // one that needs more room than there is keeps what it needs and the area scrolls.
+    if (!sub || sub->isMaximized() || sub->isMinimized()) return;
+    const QSize room = mdi_->viewport()->size();
+    sub->setGeometry(QRect(QPoint(0, 0), room.expandedTo(sub->minimumSizeHint())));
+}
+
+bool mdMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mdi_->viewport() && event->type() == QEvent::Resize)
+        for (const auto& [id, sub] : tools_) fillWorkArea(sub);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void mdMain::restorePlace() {
+    const auto place = settings::windowPlace(settingsFile());
+    if (!place) return;
+    const QRect frame(place->left, place->top, place->width, place->height);
+    const QScreen* on = QGuiApplication::screenAt(frame.center());
+    // Left on a screen that is gone: keep the size, let the system place the window.
+    const QScreen* bounds = on ? on : screen();
+    QSize size = frame.size().expandedTo(minimumSize());
+    if (bounds) size = size.boundedTo(bounds->availableGeometry().size()).expandedTo(minimumSize());
+    if (on)
+        setGeometry(QRect(frame.topLeft(), size));
+    else
+        resize(size);
+    placeRestored_ = on != nullptr;
+    if (place->maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void mdMain::savePlace() const {
+    // The frame it has when not maximised, so that leaving the maximised state later gives
+    // back the size the user chose. Not being able to store it is not worth a word.
+    const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    if (!normal.isValid()) return;
+    (void)settings::writeWindowPlace(
+        settingsFile(), {normal.left(), normal.top(), normal.width(), normal.height(), isMaximized()});
 }
 
 ToolId mdMain::toolForFiles(const QStringList& paths) {
@@ -373,7 +475,7 @@ void mdMain::showInLauncher(const QString& romPath) {
 }
 
 void mdMain::setStatusText(const QString& text) {
-    lblStatus_->setText(text);
+    static_cast<StatusLine*>(lblStatus_)->setLine(text);
 }
 
 void mdMain::showProgress(int max, int value, const QString& text, bool mosPct) {
@@ -431,9 +533,11 @@ void mdMain::closeEvent(QCloseEvent* event) {
             return;
         }
         stopWork();
+        savePlace();
         hide();
         ask(this, PromptIcon::Information, PromptButtons::Ok, appTitle(), msg(lang::Msg::Goodbye));
     }
+    if (appState().reloading) savePlace();
     stopWork();
     event->accept();
     unload();

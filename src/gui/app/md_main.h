@@ -29,6 +29,8 @@ public:
 
     // Opens the tool the command line names, handing its path on (/h, /l).
     void ParseCommand();
+    // Whether the window was put back where the settings file says it was left.
+    bool placeRestored() const { return placeRestored_; }
     // The setup window reopens the launcher through here after saving.
     void Launcher_() { openTool(ToolId::Launcher); }
 
@@ -65,6 +67,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +82,10 @@ private:
     void forgetTool(ToolId id, QMdiSubWindow* sub);
     QList<ToolWindow*> loadedTools() const;
     void fitTool(QMdiSubWindow* sub);
+    void fillWorkArea(QMdiSubWindow* sub);
+    // The size, place and maximised state of the window, kept in the settings file.
+    void restorePlace();
+    void savePlace() const;
     void unload();
 
     QString commandLine_;
@@ -89,6 +96,7 @@ private:
     FloodBar* fbStatus_ = nullptr;
     std::map<ToolId, QPointer<QMdiSubWindow>> tools_;
     bool unloaded_ = false;
+    bool placeRestored_ = false;
 };
 
 }  // namespace vantorel::gui

@@ -132,7 +132,7 @@ void Shell::showMainWindow() {
     main_ = window;
     connect(window, &mdMain::languageCommand, this, &Shell::languageCommand);
     connect(window, &mdMain::unloaded, this, &Shell::mainWindowUnloaded);
-    centerOnScreen(window);
+    if (!window->placeRestored()) centerOnScreen(window);
     window->show();
     window->activateWindow();
     window->ParseCommand();

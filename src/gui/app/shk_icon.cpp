@@ -1,5 +1,6 @@
 #include "gui/app/shk_icon.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -14,8 +15,8 @@ shkIcon::shkIcon(QWidget* parent) : QAbstractButton(parent) {
     setText(QStringLiteral("Icono"));
     setFixedSize(kSize);
     setMouseTracking(true);  // hover feedback without a button held
-    // Takes focus from a click only, so losing it (to the tool it opened) flattens the frame.
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it; the arrow keys move on to the next icon, Enter and Space click it.
+    setFocusPolicy(Qt::StrongFocus);
     setIconSize(kPicture.size());
 }
 
@@ -94,6 +95,43 @@ void shkIcon::mouseReleaseEvent(QMouseEvent* event) {
     emit clicked(false);
 }
 
+void shkIcon::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat()) click();
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+        case Qt::Key_Right: {
+            const bool forward = event->key() == Qt::Key_Down || event->key() == Qt::Key_Right;
+            if (shkIcon* next = neighbour(forward)) next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        default:
+            QAbstractButton::keyPressEvent(event);
+    }
+}
+
+shkIcon* shkIcon::neighbour(bool forward) const {
+    // The icons beside this one under the same parent, in the order they were placed.
+    QList<shkIcon*> row;
+    if (parentWidget())
+        for (QObject* o : parentWidget()->children())
+            if (auto* icon = qobject_cast<shkIcon*>(o); icon && icon->isVisible() && icon->isEnabled())
+                row << icon;
+    const qsizetype at = row.indexOf(const_cast<shkIcon*>(this));
+    if (at < 0) return nullptr;
+    const qsizetype next = at + (forward ? 1 : -1);
+    return next >= 0 && next < row.size() ? row[next] : nullptr;
+}
+
+void shkIcon::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
 void shkIcon::focusOutEvent(QFocusEvent* event) {
     pressed_ = false;
     setLook(Look::Flat);
@@ -141,6 +179,13 @@ void shkIcon::paintEvent(QPaintEvent*) {
     p.setPen(isEnabled() ? labelForeColor_ : palette().color(QPalette::Disabled, QPalette::ButtonText));
     p.setFont(font());
     p.drawText(caption.adjusted(1, 0, -1, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+
+    // The keyboard's mark: a dotted frame round picture and caption.
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
 }
 
 }  // namespace vantorel::gui

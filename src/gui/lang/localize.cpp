@@ -106,6 +106,10 @@ void localizeWindow(QWidget* window, const QString& section, const LocalizeOptio
         }
         if (auto* w = qobject_cast<QWidget*>(child)) {
             if (!(options.keepFont && options.keepFont(w))) applyInterfaceFont(w);
+            // A button that shows only a picture says what it does when the pointer rests on it.
+            if (!child->property("index").isValid())
+                if (const QString tip = langValue(section, name + QStringLiteral("Tip")); !tip.isEmpty())
+                    w->setToolTip(tip);
         }
     }
     if (options.setTitle) window->setWindowTitle(langValue(section, QStringLiteral("Caption")));

@@ -21,7 +21,8 @@ struct LocalizeOptions {
 // objectName in `section` of the current language file. Members of an indexed group (a
 // dynamic property "index") read section = objectName, key = the index. Fonts take the
 // interface font family. A missing key blanks the caption; a control without a caption
-// is passed over. Widgets with the property "localizeRoot" (nested windows, controls that
+// is passed over. A key objectName + "Tip", where present, gives the control's tooltip
+// (buttons that show only a picture). Widgets with the property "localizeRoot" (nested windows, controls that
 // localise themselves) are set from the walk's own rules but their children are not visited.
 void localizeWindow(QWidget* window, const QString& section, const LocalizeOptions& options = {});
 

@@ -83,6 +83,7 @@ void frmLauncher::buildControls() {
     grid->addWidget(lblExternal_, 2, 0, 1, 2);
     grid->addWidget(buttons_[5], 2, 2);
     top->addWidget(fEmus_);
+    top->addStretch(1);
 
     auto* row = new QHBoxLayout;
     row->addStretch();

@@ -181,6 +181,8 @@ void frmHeadEdit::buildControls() {
     }
     grid->addWidget(fDevice_, 7, 0, 1, 2);
     root->addWidget(frmRhe_);
+    // Room the window gives beyond what the fields need goes above the buttons.
+    root->addStretch(1);
 
     picXPHolder_ = new QWidget(this);
     picXPHolder_->setObjectName(QStringLiteral("picXPHolder"));

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/lang/app_state.h"
 #include "gui/lang/localize.h"
@@ -65,6 +66,16 @@ LicenseModel::LicenseModel(QWidget* parent) : QWidget(parent) {
 
     showModel();
     LocalizeRegionControl();
+}
+
+QSize LicenseModel::minimumSizeHint() const {
+    const int rows = std::max(picOld_->minimumSizeHint().width(), picNew_->minimumSizeHint().width());
+    return QWidget::minimumSizeHint().expandedTo(QSize(rows, 0));
+}
+
+QSize LicenseModel::sizeHint() const {
+    const int rows = std::max(picOld_->sizeHint().width(), picNew_->sizeHint().width());
+    return QWidget::sizeHint().expandedTo(QSize(rows, 0));
 }
 
 QString LicenseModel::LicenseCode() const {

@@ -34,6 +34,11 @@ public:
 
     const rom::RegionModel& model() const { return model_; }
 
+    // Room for the wider of the two rows of boxes, shown or not, so switching between the
+    // old and the new model never squeezes the captions of the row that appears.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 private:
     void showModel();
     void syncBoxes();

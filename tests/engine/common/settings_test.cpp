@@ -121,6 +121,40 @@ TEST_F(SettingsFile, MissingFileCreatesNothingOnRead) {
     EXPECT_FALSE(fs::exists(file_));
 }
 
+TEST_F(SettingsFile, WindowPlaceRoundTripsBesideTheOtherSections) {
+    ASSERT_TRUE(write(file_, section::Idioma, key::Idioma, "/l/English.idi"));
+    EXPECT_FALSE(windowPlace(file_).has_value());
+    for (const WindowPlace& place :
+         {WindowPlace{-40, 12, 1024, 800, true}, WindowPlace{5, 0, 760, 728, false}}) {
+        ASSERT_TRUE(writeWindowPlace(file_, place));
+        const auto back = windowPlace(file_);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->left, place.left);
+        EXPECT_EQ(back->top, place.top);
+        EXPECT_EQ(back->width, place.width);
+        EXPECT_EQ(back->height, place.height);
+        EXPECT_EQ(back->maximized, place.maximized);
+    }
+    EXPECT_EQ(languageFile(file_), "/l/English.idi");
+}
+
+struct DamagedPlace {
+    const char* key;
+    const char* value;
+};
+class DamagedWindowPlace : public SettingsFile, public ::testing::WithParamInterface<DamagedPlace> {};
+
+TEST_P(DamagedWindowPlace, GivesNothing) {
+    ASSERT_TRUE(writeWindowPlace(file_, {10, 20, 800, 600, false}));
+    ASSERT_TRUE(write(file_, section::Window, GetParam().key, GetParam().value));
+    EXPECT_FALSE(windowPlace(file_).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DamagedWindowPlace,
+                         ::testing::Values(DamagedPlace{"Width", "0"}, DamagedPlace{"Height", "-5"},
+                                           DamagedPlace{"Left", "12px"}, DamagedPlace{"Top", ""},
+                                           DamagedPlace{"Width", "99999999999"}));
+
 TEST(SettingsPath, TheProgramsOwnFollowsTheRule) {
     EXPECT_EQ(filePath(), filePathFor(paths::executablePath()));
 }

@@ -1,11 +1,14 @@
 #include "gui/app/md_main.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -32,6 +35,32 @@ using vantorel::test::ScriptedPrompt;
 Q_DECLARE_METATYPE(vantorel::gui::ToolId)
 
 namespace {
+
+// Controls a user reads or works: what must neither overlap another nor leave its frame.
+bool isControl(QWidget* w) {
+    return qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+           qobject_cast<QAbstractItemView*>(w) || qobject_cast<QGroupBox*>(w);
+}
+
+// Overlapping controls and controls cut off by their parent, by name, in `root`.
+QStringList layoutFaults(QWidget* root) {
+    QList<QWidget*> controls;
+    for (QWidget* w : root->findChildren<QWidget*>())
+        if (isControl(w) && w->isVisible() && !w->objectName().startsWith("qt_") &&
+            !(w->parentWidget() && qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget())))
+            controls << w;
+    QStringList faults;
+    const auto place = [root](QWidget* w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
+    for (QWidget* w : controls) {
+        if (!QRect(QPoint(0, 0), w->parentWidget()->size()).contains(w->geometry()))
+            faults << w->objectName() + " cut off";
+        for (QWidget* other : controls)
+            if (other < w && !w->isAncestorOf(other) && !other->isAncestorOf(w) &&
+                place(w).intersects(place(other)))
+                faults << w->objectName() + " over " + other->objectName();
+    }
+    return faults;
+}
 
 // The tool in view, or -1; more than one in view is wrong too (-2).
 int shownTool(mdMain& w) {
@@ -131,12 +160,14 @@ private slots:
         QCOMPARE(ayuda[0]->text(), QStringLiteral("EN about"));
         QVERIFY(!ayuda[0]->icon().isNull());
 
-        // Fixed: neither resizable nor maximisable.
-        QCOMPARE(w.minimumSize(), w.maximumSize());
-        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-        const QSize before = w.size();
-        w.resize(before + QSize(100, 100));
-        QCOMPARE(w.size(), before);
+        // It grows from its first size, which is also the least it takes.
+        QCOMPARE(w.size(), QSize(760, 728));
+        QCOMPARE(w.minimumSize(), QSize(760, 728));
+        QVERIFY(!(w.windowFlags() & Qt::CustomizeWindowHint));
+        w.resize(QSize(860, 828));
+        QCOMPARE(w.size(), QSize(860, 828));
+        w.resize(QSize(500, 500));
+        QCOMPARE(w.size(), QSize(760, 728));
 
         // The icons and the progress bar wear the bar's font.
         const QFont barFont = w.findChild<QWidget*>("picBar")->font();
@@ -144,6 +175,255 @@ private slots:
         QCOMPARE(w.findChild<FloodBar*>("fbStatus")->font(), barFont);
         QVERIFY(!w.findChild<FloodBar*>("fbStatus")->isVisible());
         QCOMPARE(fx.prompt.messages.size(), 0);
+    }
+
+    // The Tools menu lists the bar's tools in the bar's order, between File and Help, each
+    // with its mnemonic and with Ctrl and its number.
+    void toolsMenuFollowsTheBar_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "English";
+        QTest::newRow("Spanish") << "Espanol";
+    }
+
+    void toolsMenuFollowsTheBar() {
+        QFETCH(QString, language);
+        Fixture fx;
+        auto& st = appState();
+        st.languageFile = vantorel::test::sourceLangFile(language);
+        st.catalogue.load(st.languageFile.toStdString());
+        mdMain w;
+        QStringList menus;
+        for (QAction* a : w.menuBar()->actions()) {
+            menus << a->menu()->objectName();
+            QVERIFY2(a->text().count('&') == 1, qPrintable(a->text()));
+        }
+        QCOMPARE(menus, (QStringList{"mnuArch", "mnuTools", "mnuAyuda"}));
+
+        const QList<shkIcon*> icons = w.findChild<QWidget*>("picBar")->findChildren<shkIcon*>();
+        const QList<QAction*> entries = w.findChild<QMenu*>("mnuTools")->actions();
+        QCOMPARE(entries.size(), icons.size());
+        QString letters;
+        for (int i = 0; i < entries.size(); ++i) {
+            QCOMPARE(entries[i]->objectName(), "mnuTools" + icons[i]->objectName().mid(2));
+            QCOMPARE(entries[i]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+            const QString text = entries[i]->text();
+            QVERIFY2(text.count('&') == 1 && !text.endsWith('&'), qPrintable(text));
+            letters += text.at(text.indexOf('&') + 1).toLower();
+            QVERIFY(!entries[i]->icon().isNull());
+        }
+        for (const QChar c : letters) QCOMPARE(letters.count(c), 1);  // no two entries share a letter
+    }
+
+    void ctrlNumberOpensTheTool_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<ToolId>("tool");
+        QTest::newRow("Ctrl+1") << 1 << ToolId::Convert;
+        QTest::newRow("Ctrl+2") << 2 << ToolId::HeadEdit;
+        QTest::newRow("Ctrl+3") << 3 << ToolId::Patch;
+        QTest::newRow("Ctrl+4") << 4 << ToolId::MakePatch;
+        QTest::newRow("Ctrl+5") << 5 << ToolId::Launcher;
+    }
+
+    void ctrlNumberOpensTheTool() {
+        QFETCH(int, number);
+        QFETCH(ToolId, tool);
+        Fixture fx;
+        mdMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key(Qt::Key_0 + number), Qt::ControlModifier);
+        QCOMPARE(shownTool(w), int(tool));
+        // From inside another tool as well.
+        const ToolId other = tool == ToolId::Convert ? ToolId::Launcher : ToolId::Convert;
+        w.openTool(other);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + number), Qt::ControlModifier);
+        QCOMPARE(shownTool(w), int(tool));
+        QCOMPARE(fx.prompt.messages.size(), 0);
+    }
+
+    // Tab reaches the bar; the arrows move along it, Enter or Space opens the icon's tool.
+    void barFromTheKeyboard_data() {
+        QTest::addColumn<QList<int>>("arrows");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<ToolId>("tool");
+        QTest::newRow("space on the first")
+            << QList<int>{} << int(Qt::Key_Space) << "shConvert" << ToolId::Convert;
+        QTest::newRow("down, down, enter")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down} << int(Qt::Key_Return) << "shIPS" << ToolId::Patch;
+        QTest::newRow("right, keypad enter")
+            << QList<int>{Qt::Key_Right} << int(Qt::Key_Enter) << "shEdit" << ToolId::HeadEdit;
+        QTest::newRow("up at the top stays")
+            << QList<int>{Qt::Key_Up, Qt::Key_Left} << int(Qt::Key_Space) << "shConvert" << ToolId::Convert;
+        QTest::newRow("to the last and back one")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+            << int(Qt::Key_Return) << "shMake" << ToolId::MakePatch;
+    }
+
+    void barFromTheKeyboard() {
+        QFETCH(QList<int>, arrows);
+        QFETCH(int, key);
+        QFETCH(QString, focused);
+        QFETCH(ToolId, tool);
+        Fixture fx;
+        mdMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Tab round the window until the first icon has the keyboard.
+        for (int i = 0; i < 20 && QApplication::focusWidget() != w.findChild<QWidget*>("shConvert"); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.findChild<QWidget*>("shConvert"));
+        for (int arrow : arrows) QTest::keyClick(QApplication::focusWidget(), Qt::Key(arrow));
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+        QCOMPARE(shownTool(w), -1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(shownTool(w), int(tool));
+    }
+
+    // The icon with the keyboard shows it.
+    void focusedIconIsMarked() {
+        Fixture fx;
+        mdMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* icon = w.findChild<shkIcon*>("shEdit");
+        w.findChild<shkIcon*>("shConvert")->setFocus(Qt::TabFocusReason);
+        const QImage plain = icon->grab().toImage();
+        icon->setFocus(Qt::TabFocusReason);
+        QVERIFY(icon->hasFocus());
+        const QImage marked = icon->grab().toImage();
+        QVERIFY(plain != marked);
+        w.findChild<shkIcon*>("shConvert")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(icon->grab().toImage(), plain);
+    }
+
+    // A larger window gives each tool the room: its path boxes and lists grow, nothing
+    // overlaps or leaves its frame.
+    void toolsGrowWithTheWindow_data() {
+        QTest::addColumn<ToolId>("tool");
+        QTest::addColumn<QStringList>("wider");
+        QTest::addColumn<QStringList>("taller");
+        QTest::addColumn<QStringList>("sameHeight");  // frames that have nothing to gain from height
+        const QStringList lists{"lsOrgSmd", "lsDstBin", "lsOrgBin", "lsDstSmd"};
+        QTest::newRow("converter") << ToolId::Convert << lists << lists << QStringList{};
+        QTest::newRow("header editor")
+            << ToolId::HeadEdit << QStringList{"txFile", "txDomestic", "txOverseas"} << QStringList{}
+            << QStringList{"fRom", "frmRhe"};
+        QTest::newRow("patcher") << ToolId::Patch << QStringList{"txOrig", "txIPS", "txPatched"}
+                                 << QStringList{} << QStringList{"fPatch"};
+        QTest::newRow("patch maker") << ToolId::MakePatch << QStringList{"txOrig", "txMod", "txPatchOut"}
+                                     << QStringList{} << QStringList{"fMake"};
+        QTest::newRow("launcher") << ToolId::Launcher << QStringList{"txRom"} << QStringList{}
+                                  << QStringList{"fRom", "fEmus"};
+    }
+
+    void toolsGrowWithTheWindow() {
+        QFETCH(ToolId, tool);
+        QFETCH(QStringList, wider);
+        QFETCH(QStringList, taller);
+        QFETCH(QStringList, sameHeight);
+        Fixture fx;
+        fx.useShippedEnglish();
+        mdMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.openTool(tool);
+        ToolWindow* t = w.tool(tool);
+        QMdiSubWindow* sub = w.toolSubWindow(tool);
+        const auto sizeOf = [t](const QString& name) {
+            QWidget* c = t->findChild<QWidget*>(name);
+            return c ? c->size() : QSize();
+        };
+        QMap<QString, QSize> before;
+        for (const QString& name : wider + taller + sameHeight) before[name] = sizeOf(name);
+        QCOMPARE(layoutFaults(t), QStringList());
+
+        w.resize(w.size() + QSize(500, 300));
+        QTRY_COMPARE(sub->size(), sub->mdiArea()->viewport()->size());
+        for (const QString& name : wider)
+            QVERIFY2(sizeOf(name).width() >= before[name].width() + 200, qPrintable(name));
+        for (const QString& name : taller)
+            QVERIFY2(sizeOf(name).height() >= before[name].height() + 40, qPrintable(name));
+        for (const QString& name : sameHeight) QCOMPARE(sizeOf(name).height(), before[name].height());
+        // The converter's four lists share the height.
+        if (tool == ToolId::Convert)
+            for (const QString& name : taller)
+                QVERIFY(std::abs(sizeOf(name).height() - sizeOf(taller[0]).height()) <= 2);
+        QCOMPARE(layoutFaults(t), QStringList());
+        QCOMPARE(layoutFaults(&w), QStringList());
+
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        QTRY_COMPARE(sub->size(), sub->mdiArea()->viewport()->size());
+        QCOMPARE(layoutFaults(&w), QStringList());
+    }
+
+    // The window comes back where and as large as it was left, maximised or not; the
+    // settings it shares the file with stay.
+    void placeIsRemembered_data() {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+
+    void placeIsRemembered() {
+        QFETCH(bool, maximized);
+        Fixture fx;
+        const QString romDir = QStringLiteral("/games/md/");
+        (void)writeSetting(vantorel::settings::section::ROMs, vantorel::settings::key::Directorio, romDir);
+        const QRect chosen(10, 20, 780, 760);  // within the test screen (800 x 800)
+        {
+            mdMain w;
+            w.setGeometry(chosen);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            if (maximized) {
+                w.showMaximized();
+                QTRY_VERIFY(w.isMaximized());
+            }
+            fx.prompt.answers = {PromptAnswer::Yes, PromptAnswer::Ok};
+            QVERIFY(w.close());
+        }
+        QCOMPARE(settingValue(vantorel::settings::section::ROMs, vantorel::settings::key::Directorio),
+                 romDir);
+        QCOMPARE(settingValue(vantorel::settings::section::Idioma, vantorel::settings::key::Idioma),
+                 fx.lang.storedLanguage());
+        mdMain again;
+        QCOMPARE(again.isMaximized(), maximized);
+        if (maximized) {
+            again.show();
+            QTRY_VERIFY(again.isMaximized());
+            QCOMPARE(again.normalGeometry().size(), chosen.size());
+        } else {
+            QCOMPARE(again.geometry(), chosen);
+        }
+    }
+
+    // A stored size below the least the window takes, or of nothing, is not used as it is.
+    void damagedPlaceIsIgnored_data() {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("too small") << "100"
+                                   << "90" << QSize(760, 728);
+        QTest::newRow("not numbers") << "wide"
+                                     << "tall" << QSize(760, 728);
+        QTest::newRow("larger") << "800"
+                                << "750" << QSize(800, 750);
+    }
+
+    void damagedPlaceIsIgnored() {
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QSize, expected);
+        Fixture fx;
+        using namespace vantorel::settings;
+        (void)writeSetting(section::Window, key::Left, "10");
+        (void)writeSetting(section::Window, key::Top, "10");
+        (void)writeSetting(section::Window, key::Width, width);
+        (void)writeSetting(section::Window, key::Height, height);
+        mdMain w;
+        QCOMPARE(w.size(), expected);
     }
 
     void statusLineTellsTheVersionOnLoad() {

@@ -470,6 +470,9 @@ private slots:
         QPointer<mdMain> oldMain = shell.mainWindow();
         QPointer<ToolWindow> oldTool = oldMain->tool(ToolId::Convert);
 
+        // The place and size the user gave it outlive the switch (not centred anew).
+        const QRect place(3, 40, 790, 750);
+        oldMain->setGeometry(place);
         fx.chooser.picks = {fx.spanish};
         oldMain->resumeWork();
         oldMain->findChild<QAction*>("mnuArchIdioma")->trigger();
@@ -489,6 +492,7 @@ private slots:
         shell.splash()->closeWith(13);
         mdMain* fresh = shell.mainWindow();
         QVERIFY(fresh && fresh->isVisible());
+        QCOMPARE(fresh->geometry(), place);
         QCOMPARE(labelText(fresh, "lblStatus"), "ES ready " + kVersion);
         QCOMPARE(fresh->findChild<QWidget*>("shConvert")->property("text").toString(),
                  QStringLiteral("ES convert"));

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "gui/lang/app_state.h"
@@ -121,6 +122,40 @@ private slots:
         QCOMPARE(option(m, 0)->text(), vantorel::gui::langValue("RegCodes", "chkLicModel(0)"));
         m.setEnabled(false);
         QVERIFY(!m.findChild<QCheckBox*>("chkOVPAL")->isEnabled());
+    }
+
+    // A holder no larger than the control asks for: the row that appears on a switch of
+    // model still shows its captions whole, in either language.
+    void switchingModelNeverSqueezesCaptions_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("from");
+        QTest::newRow("English, old to new") << "English" << 0;
+        QTest::newRow("English, new to old") << "English" << 1;
+        QTest::newRow("Spanish, old to new") << "Espanol" << 0;
+        QTest::newRow("Spanish, new to old") << "Espanol" << 1;
+    }
+
+    void switchingModelNeverSqueezesCaptions() {
+        QFETCH(QString, language);
+        QFETCH(int, from);
+        vantorel::test::useLanguage(language);
+        QWidget holder;
+        auto* m = new LicenseModel(&holder);
+        auto* column = new QVBoxLayout(&holder);
+        column->addWidget(m);
+        option(*m, from)->click();
+        holder.setFixedSize(holder.minimumSizeHint());
+        holder.show();
+        option(*m, 1 - from)->click();
+        QCoreApplication::processEvents();
+        int shown = 0;
+        for (QCheckBox* box : m->findChildren<QCheckBox*>()) {
+            if (!box->isVisible()) continue;
+            ++shown;
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+        }
+        QCOMPARE(shown, from == 0 ? 4 : 3);
+        vantorel::test::useLanguage();
     }
 };
 
