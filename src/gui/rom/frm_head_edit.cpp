@@ -467,7 +467,8 @@ void frmHeadEdit::SaveRomImage(const QString& path, std::function<void()> then) 
     auto identity = std::make_shared<std::optional<rom::Identity>>();
     job_->start(
         [doc = doc_, written, identity, target = toPath(path)](const ProgressFn&) {
-            *written = doc->save(target);
+            // The file it came from keeps its layout; another takes the one its name asks for.
+            *written = target == doc->path() ? doc->save() : doc->saveAs(target);
             // The line under the path tells the file as it is now, not as it was loaded.
             if (written->value())
                 if (auto now = rom::identify(rom::LoadedImage{doc->image(), target, std::nullopt}))

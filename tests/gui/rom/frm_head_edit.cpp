@@ -169,13 +169,12 @@ private slots:
     void loadShowsEveryFieldWithProgress() {
         const QString path = loadGood();
         QCOMPARE(edit("txFile")->text(), path);
-        QCOMPARE(edit("txDestination")->text(), QStringLiteral("SEGA MEGA DRIVE "));
+        QCOMPARE(edit("txDestination")->text(), QStringLiteral("SEGA MEGA DRIVE"));  // without its padding
         QCOMPARE(edit("txCopyRight")->text(), QStringLiteral("(C)SEGA 1991.APR"));
         QCOMPARE(edit("txDomestic")->text().left(18), QStringLiteral("SONIC THE HEDGEHOG"));
         QCOMPARE(edit("txOverseas")->text().left(7), QStringLiteral("SONIC ") + QChar(0xC9));
         QCOMPARE(edit("tcMainCode")->text(), QStringLiteral("GM 00001009-00"));
-        QCOMPARE(edit("txComment")->text().left(10), QStringLiteral("BACKUP  ") + QChar(0xF8) + QChar(' '));
-        QCOMPARE(edit("txComment")->text().size(), 64);
+        QCOMPARE(edit("txComment")->text(), QStringLiteral("BACKUP  ") + QChar(0xF8));
         QString ticked;
         for (int i = 0; i < 14; ++i)
             if (indexed<QCheckBox>(editor_.get(), "chkDev", i)->isChecked())
@@ -247,7 +246,7 @@ private slots:
         button("cmdRec")->click();
         settle();
         QByteArray expected = makeImage();
-        expected.replace(0x100, 16, QByteArray("SEGA GENESIS\0\0\0\0", 16));
+        expected.replace(0x100, 16, "SEGA GENESIS    ");  // blank padded, as it was
         expected.replace(0x190, 16, "J6MG            ");
         expected.replace(0x1B0, 64, QByteArray("HELLO") + QByteArray(59, '\0'));
         expected.replace(0x1F0, 3, "JU ");
@@ -273,7 +272,7 @@ private slots:
         QVERIFY(prompt_->messages.isEmpty());  // save as asks nothing
         QCOMPARE(prompt_->fileRequests.last().title, msg(Msg::SaveRF));
         QCOMPARE(readFile(path), makeImage());
-        QCOMPARE(readFile(other).mid(0x180, 14), QByteArray("GM 1\0\0\0\0\0\0\0\0\0\0", 14));
+        QCOMPARE(readFile(other).mid(0x180, 14), QByteArray("GM 1          "));  // the code was full
         QCOMPARE(edit("txFile")->text(), other);
         QCOMPARE(editor_->romPath(), other);
         QCOMPARE(editor_->windowTitle(), langValue("frmHeadEdit", "Caption") + " - " + other);
