@@ -192,6 +192,7 @@ const std::map<std::string_view, std::vector<const char*>> kMessageMarkers = {
     {"PatchInfoUps", {"%1", "%2", "%3", "%4"}},
     {"MakingPatch", {"%1"}},
     {"PatchMade", {"%1", "%2", "%3", "%4"}},
+    {"UnsavedEdits", {"%r"}},
 };
 
 // The failures the windows put in words (section Errors), keyed by category and number as
