@@ -1,5 +1,6 @@
 #include "gui/rom/frm_head_edit.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QCheckBox>
@@ -865,6 +866,69 @@ private slots:
         button("cmdPlay")->click();
         QCOMPARE(host_->launcherPaths.last(), file("single.zip"));
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+
+    // The copy Play hands over lives in a folder of the user's alone, and nothing already in
+    // the way (a stale copy, a link planted under its name) is followed or kept.
+    void playCopyIsPrivate_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("runtime folder") << "";
+        QTest::newRow("no runtime folder") << "unset";
+        QTest::newRow("folder others may read") << "open folder";
+        QTest::newRow("stale copy") << "stale";
+        QTest::newRow("link under the copy's name") << "link";
+        QTest::newRow("folder is a link") << "folder link";
+    }
+    void playCopyIsPrivate() {
+        QFETCH(QString, setup);
+        QTemporaryDir runtime;
+        QTemporaryDir elsewhere;
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QString folder = setup == "unset"
+                                   ? QDir(QDir::tempPath()).filePath(QString("vantorel-%1").arg(::getuid()))
+                                   : runtime.filePath("vantorel");
+        if (setup == "unset")
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        const QString outside = elsewhere.filePath("victim.bin");
+        writeFile(outside, "untouched");
+        if (setup == "open folder") {
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther);
+        } else if (setup == "stale") {
+            QDir().mkpath(folder);
+            writeFile(QDir(folder).filePath("game.bin"), "stale copy from a crash");
+        } else if (setup == "link") {
+            QDir().mkpath(folder);
+            QVERIFY(QFile::link(outside, QDir(folder).filePath("game.bin")));
+        } else if (setup == "folder link") {
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        }
+        const Bytes image = {1, 2, 3, 4};
+        const Result<QString> copy = writePlayCopy(image, "roms/game.bin");
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        QCOMPARE(readFile(outside), QByteArray("untouched"));
+        if (setup == "folder link") {
+            QVERIFY(!copy.ok());
+            QVERIFY(QDir(elsewhere.path()).entryList(QDir::Files).size() == 1);
+            return;
+        }
+        QVERIFY2(copy.ok(), copy.ok() ? "" : copy.error().description().c_str());
+        QCOMPARE(copy.value(), QDir(folder).filePath("game.bin"));
+        QCOMPARE(readFile(copy.value()), QByteArray("\x01\x02\x03\x04"));
+        QVERIFY(!QFileInfo(copy.value()).isSymLink());
+        QCOMPARE(QFileInfo(copy.value()).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFileDevice::Permissions());
+        removePlayCopies();
+        QVERIFY(!QFile::exists(copy.value()));
+        if (setup == "unset") QDir(folder).removeRecursively();
     }
 
     void documentKeysOpenAndSave() {
