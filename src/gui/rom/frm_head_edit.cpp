@@ -591,7 +591,8 @@ void frmHeadEdit::saveAsChosen() {
 }
 
 bool frmHeadEdit::hasUnsavedEdits() {
-    if (!doc_ || working()) return doc_ && doc_->modified();
+    // The worker owns the document while it reads or writes it.
+    if (!doc_ || working()) return false;
     collectEdits();
     return doc_->modified();
 }
@@ -666,7 +667,7 @@ void frmHeadEdit::OfferChecksumFix() {
     ShowProgress(1, 0, QString(), false);
     if (checksum_.matches()) return;
     const QPointer<frmHeadEdit> alive(this);
-    if (ask(this, PromptIcon::Warning, PromptButtons::YesNo, romPath_, msg(Msg::BadChecksum),
+    if (ask(this, PromptIcon::Warning, PromptButtons::YesNo, shownName(), msg(Msg::BadChecksum),
             PromptAnswer::Yes) != PromptAnswer::Yes)
         return;
     if (!alive || !doc_) return;

@@ -43,7 +43,7 @@ public:
     const QString& romPath() const { return romPath_; }
     const rom::ChecksumPair& checksumPair() const { return checksum_; }
     bool busy() const { return working(); }
-    // Typed, ticked or fixed and not yet saved.
+    // Typed, ticked or fixed and not yet saved (false while a file is read or written).
     bool hasUnsavedEdits();
     // Save / Discard / Cancel when an edit would be lost.
     bool mayDiscard() override { return confirmDiscard(); }

@@ -644,6 +644,7 @@ private slots:
         settle();
         QCOMPARE(prompt_->messages.size(), 2);
         QCOMPARE(prompt_->messages[0].text, msg(Msg::BadChecksum));
+        QCOMPARE(prompt_->messages[0].title, file("bad.zip") + "(bad.bin)");
         QCOMPARE(prompt_->messages[1].text, msg(Msg::ArchiveSaveAs));
         const QByteArray fixed = readFile(file("fixed.bin"));
         QCOMPARE(fixed.size(), makeImage(true).size());
