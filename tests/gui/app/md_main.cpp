@@ -290,6 +290,37 @@ private slots:
         }
     }
 
+    // The close box of the editor's frame asks too: Cancel keeps the frame and the edit,
+    // Discard closes it for good.
+    void frameCloseBoxAsksAboutUnsavedEdits() {
+        using vantorel::lang::Msg;
+        Fixture fx;
+        QTemporaryDir dir;
+        const QString path = putFile(dir.filePath("game.bin"), headerImage());
+        mdMain w;
+        w.show();
+        w.openTool(ToolId::HeadEdit);
+        auto* editor = qobject_cast<frmHeadEdit*>(w.tool(ToolId::HeadEdit));
+        editor->LoadFromCmd(path);
+        QTRY_VERIFY(!editor->busy());
+        QTest::keyClicks(field<QLineEdit>(editor, "txDomestic"), "EDIT");
+        QVERIFY(w.toolSubWindow(ToolId::HeadEdit)->windowTitle().endsWith(" *"));
+
+        fx.prompt.answers = {PromptAnswer::Cancel};
+        QVERIFY(!w.toolSubWindow(ToolId::HeadEdit)->close());
+        QCOMPARE(w.tool(ToolId::HeadEdit), editor);
+        QVERIFY(w.toolSubWindow(ToolId::HeadEdit)->isVisible());
+        QCOMPARE(field<QLineEdit>(editor, "txDomestic")->text(), QStringLiteral("EDIT"));
+
+        fx.prompt.answers = {PromptAnswer::No};
+        QVERIFY(w.toolSubWindow(ToolId::HeadEdit)->close());
+        QTRY_VERIFY(!w.tool(ToolId::HeadEdit));
+        QCOMPARE(fx.prompt.messages.size(), 2);
+        for (const MessageRequest& m : fx.prompt.messages)
+            QCOMPARE(m.text, msg(Msg::UnsavedEdits, "%r", path));
+        QCOMPARE(fx.prompt.unexpected, 0);
+    }
+
     // Alt and the menu's letter opens it; Ctrl+Q quits through the exit question.
     void keyboardReachesTheMenuAndQuits() {
         Fixture fx;
