@@ -32,21 +32,14 @@ bool checkOne(const CLI::App& app, const std::string& file, const Options& o) {
     auto loaded = readImage(file, o.entry.chosen());
     if (!loaded) return failed(readFailure(file, loaded.error()));
     const std::string label = imageLabel(loaded.value());
-    // An SMD file is checked as the image it holds: its own first bytes are the copier's.
-    auto plain = plainImageOf(std::move(loaded).value());
-    if (!plain) return failed(label + ": " + plain.error().description());
-    const rom::Layout layout = plain.value().layout;
-    auto doc = rom::HeaderDocument::fromImage(std::move(plain).value().bytes, file);
+    // An SMD file is checked as the image it holds, and a fix is written back in its layout.
+    auto doc = rom::HeaderDocument::fromImage(std::move(loaded).value().data, file);
     if (!doc) return failed(label + ": " + doc.error().description());
     const rom::ChecksumPair pair = doc.value().checksum();
     std::cout << label << ": stored " << rom::checksumHex(pair.stored()) << " computed "
               << rom::checksumHex(pair.computed()) << (pair.matches() ? " OK" : " BAD") << '\n';
     if (pair.matches()) return true;
     if (!o.fix) return false;
-    if (layout == rom::Layout::Smd)
-        return failed(label +
-                      ": --fix writes a plain image, and this file is in the SMD layout; convert it "
-                      "with smd2bin, fix the BIN image, and convert it back");
     doc.value().fixChecksum();
     if (auto w = doc.value().save(); !w) return failed(file + ": " + w.error().description());
     std::cout << file << ": fixed\n";
@@ -64,8 +57,9 @@ CommandRun setupChecksum(CLI::App& app) {
                     "named 'ARCHIVE(ENTRY)'. An SMD file is checked as the plain image it holds.",
                     "'--' ends the options: every later argument is a FILE, even '--help'.\n"
                     "An archive holding several images is refused with their names unless --entry\n"
-                    "names one. --fix never writes into an archive: it refuses one before reading it,\n"
-                    "and refuses an SMD file whose checksum differs.\n"
+                    "names one. --fix never writes into an archive: it refuses one before reading it.\n"
+                    "On an SMD file --fix corrects the image it holds and writes the file back in the\n"
+                    "SMD layout, its copier header and every other byte unchanged.\n"
                     "Exit status: 0 every checksum matches (or was fixed), 1 a checksum differs or a file\n"
                     "cannot be read, is too short or cannot be written, 2 usage error.");
     app.add_option("FILE", o->files, "the images to check")->required()->type_name("");

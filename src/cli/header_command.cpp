@@ -1,4 +1,5 @@
 // vantorel-cli header: show a cartridge header, or write some of its fields.
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -52,12 +53,14 @@ std::string shownDevices(const rom::HeaderDocument& doc) {
     return letters;
 }
 
-// Lines show a field as the editor does; JSON gives scripts the text fields' bytes as
-// stored, padding included, the comment with its NULs as blanks.
+// Lines show a field as the editor does, without its padding; JSON gives scripts the text
+// fields' bytes as stored, padding included, the comment with its NULs as blanks.
 std::string fieldValue(const rom::HeaderDocument& doc, const rom::FieldSpec& def, bool json) {
     if (def.field == rom::Field::Devices) return shownDevices(doc);
-    if (json && def.field != rom::Field::Comment) return rom::readTextField(doc.image(), def.where);
-    return doc.text(def.field);
+    if (!json) return doc.text(def.field);
+    std::string stored = rom::readTextField(doc.image(), def.where);
+    if (def.field == rom::Field::Comment) std::replace(stored.begin(), stored.end(), '\0', ' ');
+    return stored;
 }
 
 void printHeader(const rom::HeaderDocument& doc, bool json) {
@@ -153,16 +156,6 @@ Result<void> setField(rom::HeaderDocument& doc, const FieldValue& set) {
     }
 }
 
-// The ROM end goes into the bytes before the document holds them: the document edits text
-// fields only, and the two never overlap.
-Result<void> setRomEnd(Bytes& image, const RomEndValue& set) {
-    if (auto fits = rom::checkHeaderFits(image.size()); !fits) return fits;
-    if (!set.address) return rom::setRomEndToSize(image);
-    for (std::size_t i = 0; i < 4; ++i)
-        image[rom::kRomEndOffset + i] = static_cast<std::uint8_t>(*set.address >> (8 * (3 - i)));
-    return Done{};
-}
-
 // Every write is refused before the file is read when it would go into an archive or over
 // it; empty when the write may go ahead.
 std::string archiveWriteRefusal(const Options& o) {
@@ -197,29 +190,25 @@ int run(const CLI::App& app, const Options& o) {
     auto loaded = readImage(o.file, o.entry.chosen());
     if (!loaded) return failed(readFailure(o.file, loaded.error()));
     const std::string label = imageLabel(loaded.value());
-    // An SMD file shows the header of the image it holds; its own first bytes are the copier's.
-    auto plain = plainImageOf(std::move(loaded).value());
-    if (!plain) return failed(label + ": " + plain.error().description());
-    if (editing && plain.value().layout == rom::Layout::Smd)
-        return failed(label +
-                      ": the header fields sit at their addresses only in a plain image, and this file is "
-                      "in the SMD layout; convert it with smd2bin first");
-    Bytes image = std::move(plain).value().bytes;
-    for (const SetValue& set : sets)
-        if (const auto* romEnd = std::get_if<RomEndValue>(&set))
-            if (auto s = setRomEnd(image, *romEnd); !s) return failed(label + ": " + s.error().description());
-
-    auto doc = rom::HeaderDocument::fromImage(std::move(image), o.file);
+    // An SMD file shows, and takes, the header of the image it holds; it is written back in
+    // its own layout.
+    auto doc = rom::HeaderDocument::fromImage(std::move(loaded).value().data, o.file);
     if (!doc) return failed(label + ": " + doc.error().description());
     if (!editing) {
         printHeader(doc.value(), o.json);
         return kExitOk;
     }
-    for (const SetValue& set : sets)
-        if (const auto* field = std::get_if<FieldValue>(&set))
-            if (auto s = setField(doc.value(), *field); !s) return usageError(app, s.error().description());
+    for (const SetValue& set : sets) {
+        if (const auto* romEnd = std::get_if<RomEndValue>(&set)) {
+            if (auto s = doc.value().setRomEnd(romEnd->address); !s)
+                return failed(label + ": " + s.error().description());
+        } else if (auto s = setField(doc.value(), std::get<FieldValue>(set)); !s) {
+            return usageError(app, s.error().description());
+        }
+    }
     const std::string target = o.hasOutput ? o.output : o.file;
-    if (auto w = doc.value().save(target); !w) return failed(target + ": " + w.error().description());
+    auto written = o.hasOutput ? doc.value().saveAs(o.output) : doc.value().save();
+    if (!written) return failed(target + ": " + written.error().description());
     if (o.json) printHeader(doc.value(), true);
     return kExitOk;
 }
@@ -235,13 +224,14 @@ std::string setHelp() {
     for (char letter : rom::kDeviceLetters)
         boxOrder += (boxOrder.empty() ? "" : " ") + std::string(1, letter);
     return "write one field (repeatable). The text fields take ISO-8859-1 text\n"
-           "up to their width and are zero padded:\n" +
+           "up to their width, padded as the field was (with NULs or blanks;\n"
+           "blanks when it was full):\n" +
            widths +
            ";\ndevices takes the device letters (box letters are written in\n"
            "the order " +
            boxOrder +
            ", other letters after them);\n"
-           "region takes up to three characters, zero padded;\n"
+           "region takes up to three characters, padded the same way;\n"
            "romend takes auto (the image's size - 1) or an address, decimal\n"
            "or 0x and hex digits, written big-endian at 0x1A4.\n"
            "Only the named fields change; every other byte stays.";
@@ -257,9 +247,10 @@ CommandRun setupHeader(CLI::App& app) {
                     "letters in box order, then the others as stored. FILE may be a .zip, .7z or .gz\n"
                     "archive (its image is read) or an SMD file (the header of the image it holds).",
                     "'--' ends the options: every later argument is a FILE, even '--help'.\n"
-                    "Writing never goes into an archive: --set on one needs -o OUT naming another file,\n"
-                    "which receives the plain image. --set refuses an SMD file: its header fields are\n"
-                    "interleaved; convert it with smd2bin first.\n"
+                    "Writing never goes into an archive: --set on one needs -o OUT naming another file.\n"
+                    "--set on an SMD file edits the image it holds and writes the file back in the SMD\n"
+                    "layout, its 512-byte copier header unchanged. -o OUT is written in the SMD layout\n"
+                    "when OUT ends in .smd, as a plain image otherwise.\n"
                     "Exit status: 0 done, 1 the file cannot be read, is too short or cannot be written,\n"
                     "or the write is refused, 2 usage error.");
     app.add_option("FILE", o->file, "the image")->required()->type_name("");

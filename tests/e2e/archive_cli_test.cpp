@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -74,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ArchiveKind,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An SMD file is identified by the plain image it holds, so its hashes are those a checksum
-// list gives for the BIN; its header is shown and checked from there too, and never
-// written into the copier's bytes.
+// list gives for the BIN; its header is shown and checked from there too.
 TEST_F(ArchiveCli, SmdFilesAreTheirPlainImage) {
     Bytes game = romImage(2 * kBlock, 2, "SMD GAME");
     game[0x18E] = 0xBA;  // a stored checksum that differs
@@ -99,17 +99,98 @@ TEST_F(ArchiveCli, SmdFilesAreTheirPlainImage) {
     EXPECT_EQ(r.out, "game.smd: stored BAD0 computed " + checksumOf(game) + " BAD\n") << r.err;
     r = run({"header", "game.smd"});
     EXPECT_NE(r.out.find("\ndomestic: SMD GAME"), std::string::npos) << r.out;
-
-    for (const std::vector<std::string>& write :
-         std::vector<std::vector<std::string>>{{"checksum", "--fix", "game.smd"},
-                                               {"header", "game.smd", "--set", "comment=X"},
-                                               {"header", "game.smd", "--set", "romend=auto"}}) {
-        r = run(write);
-        EXPECT_EQ(r.code, 1) << write[1];
-        EXPECT_NE(r.err.find("SMD layout"), std::string::npos) << r.err;
-        EXPECT_EQ(readBytes(dir_ / "game.smd"), smd) << write[1];
-    }
 }
+
+struct SmdWrite {
+    const char* name;
+    std::vector<std::string> args;
+    const char* written;               // the file that receives the result
+    std::function<void(Bytes&)> edit;  // what the plain image should become
+    bool smdLayout;                    // the result is an SMD file
+};
+void PrintTo(const SmdWrite& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SmdWrites : public ArchiveCli, public ::testing::WithParamInterface<SmdWrite> {};
+
+// header --set and checksum --fix edit the image an SMD file holds and write it back in
+// the SMD layout: the copier's header as it was, the image changed only where asked, as
+// converting the result to BIN shows. An output named .bin gets the plain image.
+TEST_P(SmdWrites, LandInThePlainImageAndKeepTheLayout) {
+    const SmdWrite& c = GetParam();
+    Bytes game = romImage(2 * kBlock, 2, "SMD GAME");
+    game[0x18E] = 0xBA;
+    game[0x18F] = 0xD0;
+    writeBytes(dir_ / "game.bin", game);
+    ASSERT_EQ(run({"bin2smd", "game.bin"}).code, 0);
+    Bytes smd = readBytes(dir_ / "game.smd");
+    smd[0x20] = 0x77;  // a copier's own byte, which nothing reads
+    writeBytes(dir_ / "game.smd", smd);
+
+    const CliRun r = run(c.args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    Bytes expected = game;
+    c.edit(expected);
+    const Bytes after = readBytes(dir_ / c.written);
+    if (!c.smdLayout) {
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(readBytes(dir_ / "game.smd"), smd) << "the source stays as it was";
+        return;
+    }
+    ASSERT_EQ(after.size(), smd.size());
+    EXPECT_TRUE(std::equal(after.begin(), after.begin() + 512, smd.begin())) << "the copier header is kept";
+    ASSERT_EQ(run({"smd2bin", c.written, "-o", "check.bin"}).code, 0);
+    EXPECT_EQ(readBytes(dir_ / "check.bin"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SmdWrites,
+    ::testing::Values(SmdWrite{"ChecksumFix",
+                               {"checksum", "--fix", "game.smd"},
+                               "game.smd",
+                               [](Bytes& b) {
+                                   const auto sum =
+                                       static_cast<std::uint16_t>(std::stoul(checksumOf(b), nullptr, 16));
+                                   b[0x18E] = static_cast<std::uint8_t>(sum >> 8);
+                                   b[0x18F] = static_cast<std::uint8_t>(sum & 0xFF);
+                               },
+                               true},
+                      SmdWrite{"SetTitle",
+                               {"header", "game.smd", "--set", "domestic=SMD GAME 2"},
+                               "game.smd",
+                               [](Bytes& b) {
+                                   const std::string title = "SMD GAME 2" + std::string(38, ' ');
+                                   std::copy(title.begin(), title.end(), b.begin() + 0x120);
+                               },
+                               true},
+                      SmdWrite{"SetRomEnd",
+                               {"header", "game.smd", "--set", "romend=0x1234"},
+                               "game.smd",
+                               [](Bytes& b) {
+                                   b[0x1A4] = 0;
+                                   b[0x1A5] = 0;
+                                   b[0x1A6] = 0x12;
+                                   b[0x1A7] = 0x34;
+                               },
+                               true},
+                      SmdWrite{"OutputSmd",
+                               {"header", "game.smd", "--set", "domestic=X", "-o", "out.SMD"},
+                               "out.SMD",
+                               [](Bytes& b) {
+                                   const std::string title = "X" + std::string(47, ' ');
+                                   std::copy(title.begin(), title.end(), b.begin() + 0x120);
+                               },
+                               true},
+                      SmdWrite{"OutputBin",
+                               {"header", "game.smd", "--set", "domestic=X", "-o", "out.bin"},
+                               "out.bin",
+                               [](Bytes& b) {
+                                   const std::string title = "X" + std::string(47, ' ');
+                                   std::copy(title.begin(), title.end(), b.begin() + 0x120);
+                               },
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // With several images an archive is refused by every command, naming the candidates one per
 // line (and not the entries that are no image), and nothing is written.
@@ -189,7 +270,9 @@ TEST_F(ArchiveCli, EntryChoosesTheImage) {
 TEST_F(ArchiveCli, WritesNeverGoIntoTheArchive) {
     skipWithout("zip");
     fs::create_directory(dir_ / "src");
-    const Bytes game = romImage(kBlock, 6, "INSIDE");  // its stored checksum differs
+    Bytes game = romImage(kBlock, 6, "INSIDE");  // its stored checksum differs
+    const std::string zeroPadded = "ORIGINAL" + std::string(56, '\0');
+    std::copy(zeroPadded.begin(), zeroPadded.end(), game.begin() + 0x1B0);
     writeBytes(dir_ / "src" / "game.bin", game);
     zipFrom("src", "pack.zip", "game.bin");
     writeBytes(dir_ / "fix.ips", Bytes{'P', 'A', 'T', 'C', 'H', 0, 3, 0, 0, 1, 0xAB, 'E', 'O', 'F'});

@@ -19,7 +19,7 @@ TEST_F(Cli, HeaderPrintsOneFieldPerLine) {
     const fs::path f = image("a.bin");
     const CliRun r = run({"header", f.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("system: SEGA MEGA DRIVE \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("system: SEGA MEGA DRIVE\n"), std::string::npos) << "no padding blank: " << r.out;
     EXPECT_NE(r.out.find("legal: (C)SEGA 1991.APR\n"), std::string::npos);
     EXPECT_NE(r.out.find("code: GM 00001009-00\n"), std::string::npos);
     EXPECT_NE(r.out.find("checksum: 1233\n"), std::string::npos);
@@ -51,7 +51,8 @@ TEST_F(Cli, SetChangesOnlyTheNamedFields) {
     const Bytes after = readBytes(f);
     ASSERT_EQ(after.size(), before.size());
     Bytes expected = before;
-    const std::string sys = std::string("SEGA GENESIS") + std::string(4, '\0');
+    // The system name was padded with a blank, and so it stays.
+    const std::string sys = std::string("SEGA GENESIS") + std::string(4, ' ');
     std::copy(sys.begin(), sys.end(), expected.begin() + 0x100);
     const std::string devWritten = "MG" + std::string(14, ' ');
     std::copy(devWritten.begin(), devWritten.end(), expected.begin() + 0x190);
@@ -90,7 +91,7 @@ TEST_F(Cli, LinesStopAtTheFirstNulJsonKeepsTheBytes) {
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.rfind("system: SEGA\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\ncode: GM?[31m?xm\n"), std::string::npos) << "no byte drives the terminal";
-    EXPECT_NE(r.out.find("\ncomment: BI  C?RTS" + std::string(55, ' ') + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ncomment: BI  C?RTS\n"), std::string::npos) << r.out;
 
     r = run({"header", "--json", f.string()});
     ASSERT_EQ(r.code, 0) << r.err;
@@ -112,9 +113,10 @@ void PrintTo(const SetCase& c, std::ostream* os) {
 
 class SetField : public Cli, public ::testing::WithParamInterface<SetCase> {};
 
-// A field written with --set holds the value and zeros up to its width, whatever it held
-// after its first NUL before; no other byte changes.
-TEST_P(SetField, WritesTheValueZeroPadded) {
+// A field written with --set holds the value, padded to its width as the field was (zeros
+// here, where a NUL follows each text), whatever it held after its first NUL before; no
+// other byte changes.
+TEST_P(SetField, WritesTheValuePaddedAsTheFieldWas) {
     const fs::path f = image("a.bin");
     Bytes before = readBytes(f);
     const std::string junk("\0OLD\0BYTES", 10);
@@ -134,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"Emptied", "legal=", 0x110, std::string(16, '\0')},
                       SetCase{"Latin1Character", "code=\xC3\x89T", 0x180, "\xC9T" + std::string(12, '\0')},
                       SetCase{"CommentFull", "comment=" + std::string(64, 'c'), 0x1B0, std::string(64, 'c')},
-                      SetCase{"RegionShort", "region=U", 0x1F0, std::string("U\0\0", 3)}),
+                      // The region was full ("JUE"): padded with blanks.
+                      SetCase{"RegionShort", "region=U", 0x1F0, "U  "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Values the fields cannot hold are refused before the file is read, so even a missing
@@ -240,7 +243,7 @@ TEST_F(Cli, HelpIsAnOptionOnlyWhereOptionsStand) {
     image("--fix");
     r = run({"header", "--", "--help"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("system: SEGA MEGA DRIVE \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("system: SEGA MEGA DRIVE\n"), std::string::npos) << r.out;
     r = run({"checksum", "--", "--help", "--fix"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "--help: stored 1233 computed 1233 OK\n--fix: stored 1233 computed 1233 OK\n")

@@ -22,10 +22,11 @@ namespace vantorel::lang {
     X(SelRomBox) X(SaveRF) X(LoadBinT) X(SaveCNV) X(MemStat) X(SelRomPErr)                          \
     X(SelIPSPErr) X(SelDstPErr) X(SelChunkErr) X(CantPatch) X(Patching) X(PatchedOK)                \
     X(InvalidIPS)                                                                                   \
-    X(CNVStopped) X(ChooseEntry) X(ArchiveSaveAs) X(SmdInEditor) X(SrcLooksSmd) X(SrcLooksBin)      \
+    X(CNVStopped) X(ChooseEntry) X(ArchiveSaveAs) X(SrcLooksSmd) X(SrcLooksBin)                     \
     X(PatchInfoIps) X(PatchInfoBps) X(PatchInfoUps) X(SelOrigMkErr) X(SelModMkErr) X(SelPatchMkErr) \
-    X(PatchOverInput) X(SavePatchAs) X(BpsPatches) X(CantMakePatch) X(MakingPatch) X(PatchMade) \
-    X(OverwriteMany) X(AndMore) X(LayoutMismatch) X(CNVSkipped) X(DestFolder) X(OverwriteOriginal) X(PatchedOverInput)
+    X(PatchOverInput) X(SavePatchAs) X(BpsPatches) X(CantMakePatch) X(MakingPatch) X(PatchMade)    \
+    X(OverwriteMany) X(AndMore) X(LayoutMismatch) X(CNVSkipped) X(DestFolder) X(OverwriteOriginal) \
+    X(PatchedOverInput) X(UnsavedEdits)
 // clang-format on
 
 enum class Msg {

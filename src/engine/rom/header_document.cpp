@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/common/text.h"
+#include "engine/convert/smd.h"
 #include "engine/rom/rom_image.h"
+#include "engine/rom/rom_range.h"
 
 namespace vantorel::rom {
 
@@ -18,20 +20,38 @@ std::optional<Field> fieldNamed(std::string_view name) {
 }
 
 std::string shownText(Field field, std::string_view stored) {
-    if (field == Field::Comment) {
-        // Backup RAM and modem descriptors put binary zeros here: each shows as a blank.
-        std::string shown(stored);
-        std::replace(shown.begin(), shown.end(), '\0', ' ');
-        return shown;
-    }
     if (field == Field::Devices) {
         std::string letters;
         for (char c : stored)
             if (c != ' ' && c != '\0') letters += c;
         return letters;
     }
-    // A box shows the text only up to its first NUL; the zeros after it are padding.
-    return std::string(stored.substr(0, stored.find('\0')));
+    std::string shown;
+    if (field == Field::Comment) {
+        // Backup RAM and modem descriptors put binary zeros here: each shows as a blank.
+        shown = stored;
+        std::replace(shown.begin(), shown.end(), '\0', ' ');
+    } else {
+        // A box shows the text only up to its first NUL; the zeros after it are padding.
+        shown = stored.substr(0, stored.find('\0'));
+    }
+    // Blanks that pad a title are no part of it: a box full of them would take no typing.
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
+}
+
+char paddingOf(Field field, std::string_view stored) {
+    if (field == Field::Devices) return ' ';
+    // What follows the shown text is its padding: zeros if any byte of it is one (the first
+    // NUL ends a text), blanks otherwise, and blanks for a field the text fills.
+    const std::size_t length = shownText(field, stored).size();
+    return stored.find('\0', length) != std::string_view::npos ? '\0' : ' ';
+}
+
+Layout layoutForName(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".smd" ? Layout::Smd : Layout::Bin;
 }
 
 Result<void> checkFieldValue(Field field, std::string_view latin1) {
@@ -57,10 +77,20 @@ Result<std::string> fieldValueFromUtf8(Field field, std::string_view utf8) {
     return latin1;
 }
 
-Result<HeaderDocument> HeaderDocument::fromImage(Bytes image, std::filesystem::path path) {
-    if (auto fits = checkHeaderFits(image.size()); !fits) return fits.error();
+Result<HeaderDocument> HeaderDocument::fromImage(Bytes stored, std::filesystem::path path) {
     HeaderDocument doc;
-    doc.image_ = std::move(image);
+    if (detectLayout(stored) == Layout::Smd) {
+        auto plain = convert::smdToBin(stored);
+        if (!plain) return plain.error();
+        doc.layout_ = Layout::Smd;
+        const std::size_t blocksEnd = convert::kSmdHeaderSize + plain.value().size();
+        doc.copierHeader_.assign(stored.begin(), stored.begin() + convert::kSmdHeaderSize);
+        doc.smdTail_.assign(stored.begin() + static_cast<std::ptrdiff_t>(blocksEnd), stored.end());
+        doc.image_ = std::move(plain).value();
+    } else {
+        doc.image_ = std::move(stored);
+    }
+    if (auto fits = checkHeaderFits(doc.image_.size()); !fits) return fits.error();
     doc.path_ = std::move(path);
     doc.devices_ = devicesFromField(readTextField(doc.image_, kDevices));
     return doc;
@@ -74,40 +104,72 @@ Result<HeaderDocument> HeaderDocument::load(const std::filesystem::path& path) {
 
 std::string HeaderDocument::text(Field field) const {
     const std::size_t i = index(field);
-    if (changed_[i]) return field == Field::Devices ? shownText(field, pending_[i]) : pending_[i];
-    return shownText(field, readTextField(image_, specOf(field).where));
+    return shownText(field, changed_[i] ? pending_[i] : storedField(field));
 }
 
 Result<void> HeaderDocument::setText(Field field, std::string_view latin1) {
     if (field == Field::Devices) return setDeviceLetters(latin1);
-    if (field == Field::Region) return setRegion(latin1);
+    return setPadded(field, latin1);
+}
+
+Result<void> HeaderDocument::setPadded(Field field, std::string_view latin1) {
     if (auto fits = checkFieldValue(field, latin1); !fits) return fits;
-    pending_[index(field)] = std::string(latin1);
-    changed_[index(field)] = true;
+    const std::size_t i = index(field);
+    const std::string stored = storedField(field);
+    if (latin1 == shownText(field, stored)) {
+        // Back to what it showed: its own bytes, hidden ones after a NUL included.
+        if (changed_[i]) modified_ = true;
+        changed_[i] = false;
+        pending_[i].clear();
+        return Done{};
+    }
+    std::string bytes(latin1);
+    bytes.resize(stored.size(), paddingOf(field, stored));
+    if (bytes == (changed_[i] ? pending_[i] : stored)) return Done{};
+    pending_[i] = std::move(bytes);
+    changed_[i] = true;
+    modified_ = true;
     return Done{};
 }
 
 void HeaderDocument::setDevices(const DeviceBoxes& boxes) {
     const std::size_t i = index(Field::Devices);
-    const std::string stored = changed_[i] ? pending_[i] : readTextField(image_, kDevices);
-    pending_[i] = deviceField(boxes, stored);
-    changed_[i] = true;
+    const std::string current = changed_[i] ? pending_[i] : storedField(Field::Devices);
+    const std::string field = deviceField(boxes, current);
     devices_ = boxes;
+    if (field == current) return;
+    pending_[i] = field;
+    changed_[i] = true;
+    modified_ = true;
 }
 
 Result<void> HeaderDocument::setDeviceLetters(std::string_view latin1) {
     if (auto fits = checkFieldValue(Field::Devices, latin1); !fits) return fits;
     const std::size_t i = index(Field::Devices);
+    const std::string current = changed_[i] ? pending_[i] : storedField(Field::Devices);
     devices_ = devicesFromField(latin1);
-    pending_[i] = deviceField(devices_, latin1);
+    const std::string field = deviceField(devices_, latin1);
+    if (field == current) return Done{};
+    pending_[i] = field;
     changed_[i] = true;
+    modified_ = true;
     return Done{};
 }
 
 Result<void> HeaderDocument::setRegion(std::string_view latin1) {
-    if (auto fits = checkFieldValue(Field::Region, latin1); !fits) return fits;
-    pending_[index(Field::Region)] = std::string(latin1);
-    changed_[index(Field::Region)] = true;
+    return setPadded(Field::Region, latin1);
+}
+
+Result<void> HeaderDocument::setRomEnd(std::optional<std::uint32_t> address) {
+    const auto at = image_.begin() + kRomEndOffset;
+    std::array<std::uint8_t, 4> before{};
+    std::copy(at, at + 4, before.begin());
+    if (!address) {
+        if (auto set = setRomEndToSize(image_); !set) return set;
+    } else {
+        for (std::size_t k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>(*address >> (8 * (3 - k)));
+    }
+    if (!std::equal(before.begin(), before.end(), at)) modified_ = true;
     return Done{};
 }
 
@@ -116,7 +178,10 @@ bool HeaderDocument::anyChanged() const {
 }
 
 void HeaderDocument::fixChecksum() {
-    (void)storeChecksum(image_, CalcChecksum(image_).computed());  // the image always holds a header
+    const ChecksumPair pair = CalcChecksum(image_);
+    if (pair.matches()) return;
+    (void)storeChecksum(image_, pair.computed());  // the image always holds a header
+    modified_ = true;
 }
 
 void HeaderDocument::applyEdits(const ProgressFn& progress) {
@@ -130,11 +195,48 @@ void HeaderDocument::applyEdits(const ProgressFn& progress) {
     }
 }
 
-Result<void> HeaderDocument::save(const std::filesystem::path& path) {
+Result<Bytes> HeaderDocument::fileBytes(Layout layout) const {
+    if (layout == Layout::Bin) return image_;
+    auto smd = convert::binToSmd(image_);
+    if (!smd) return smd.error();
+    Bytes file = std::move(smd).value();
+    // The file this came from keeps its copier header and whatever followed its blocks.
+    if (layout_ == Layout::Smd) {
+        std::copy(copierHeader_.begin(), copierHeader_.end(), file.begin());
+        file.insert(file.end(), smdTail_.begin(), smdTail_.end());
+    }
+    return file;
+}
+
+Result<void> HeaderDocument::save() {
+    return saveAs(path_, layout_);
+}
+
+Result<void> HeaderDocument::saveAs(const std::filesystem::path& path) {
+    return saveAs(path, layoutForName(path));
+}
+
+Result<void> HeaderDocument::saveAs(const std::filesystem::path& path, Layout layout) {
     applyEdits();
-    const std::filesystem::path target = path.empty() ? path_ : path;
-    if (auto written = WriteRomImage(target, image_); !written) return written;
-    path_ = target;
+    if (layout == Layout::Bin) {
+        if (auto written = WriteRomImage(path, image_); !written) return written;
+    } else {
+        auto file = fileBytes(layout);
+        if (!file) return file.error();
+        if (auto written = WriteRomImage(path, file.value()); !written) return written;
+        if (layout_ != Layout::Smd) {
+            // From now on the file's header is the one just written.
+            copierHeader_.assign(file.value().begin(), file.value().begin() + convert::kSmdHeaderSize);
+            smdTail_.clear();
+        }
+    }
+    if (layout == Layout::Bin) {
+        copierHeader_.clear();
+        smdTail_.clear();
+    }
+    layout_ = layout;
+    path_ = path;
+    modified_ = false;
     return Done{};
 }
 

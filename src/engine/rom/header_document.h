@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -13,6 +14,7 @@
 #include "engine/common/progress.h"
 #include "engine/rom/checksum.h"
 #include "engine/rom/header.h"
+#include "engine/rom/layout.h"
 
 namespace vantorel::rom {
 
@@ -53,17 +55,27 @@ inline constexpr int kErrNotLatin1 = 608;     // args: field name
 
 // One cartridge image open for editing: the whole file, what its header fields hold, what
 // has been changed, the checksum, and saving. Both front ends edit through it, so the rules
-// live once: a text field shows up to its first NUL (the comment shows each NUL as a blank)
-// and is written back zero padded to its width; a field nobody changed goes back byte for
-// byte, whatever it held.
+// live once:
+// - A text field shows up to its first NUL (the comment shows each NUL as a blank), without
+//   the blanks that pad it. A field typed into goes back padded with what its padding was
+//   made of: NULs when a NUL followed its text, blanks when only blanks did or it was full.
+//   A field nobody changed goes back byte for byte, whatever it held.
+// - An SMD file is edited through the plain image it holds; it is saved back in its own
+//   layout, re-interleaved, with its 512-byte copier header and any bytes after its last
+//   block as they were.
 class HeaderDocument {
 public:
-    // The image as loaded from `path`; refuses one too short to hold a header.
-    static Result<HeaderDocument> fromImage(Bytes image, std::filesystem::path path);
+    // The bytes of the file at `path` as stored: a plain image, or an SMD file (told by
+    // content). Refuses an image too short to hold a header, and an SMD file whose blocks
+    // cannot all be read.
+    static Result<HeaderDocument> fromImage(Bytes stored, std::filesystem::path path);
     static Result<HeaderDocument> load(const std::filesystem::path& path);
 
     const std::filesystem::path& path() const { return path_; }
+    // The plain image, whatever the file's layout.
     const Bytes& image() const { return image_; }
+    // How the file at path() stores it.
+    Layout layout() const { return layout_; }
 
     // A field as an editor box shows it, one byte per character (ISO-8859-1). For Devices:
     // the letters the field holds, in its order, spaces and NULs left out.
@@ -74,17 +86,21 @@ public:
     std::string region() const { return readTextField(image_, kRegion); }
 
     // Changes a text field; the text must fit the field. Devices and Region are handed to
-    // their own setters.
+    // their own setters. Setting the text the field showed when loaded puts its own bytes back.
     [[nodiscard]] Result<void> setText(Field field, std::string_view latin1);
     // The ticked boxes: box letters go first in box order, the field's other letters after.
     void setDevices(const DeviceBoxes& boxes);
     // Letters as typed on a command line: box letters ticked, any other letter kept after them.
     [[nodiscard]] Result<void> setDeviceLetters(std::string_view latin1);
-    // The region string, up to three characters, zero padded.
+    // The region string, up to three characters, padded as a text field is.
     [[nodiscard]] Result<void> setRegion(std::string_view latin1);
+    // The ROM end address at 0x1A4: the given one, or the image's size - 1.
+    [[nodiscard]] Result<void> setRomEnd(std::optional<std::uint32_t> address);
 
     bool changed(Field field) const { return changed_[index(field)]; }
     bool anyChanged() const;
+    // Something was changed since the file was loaded or last saved.
+    bool modified() const { return modified_; }
 
     // Stored beside computed, over the image as it is now.
     ChecksumPair checksum() const { return CalcChecksum(image_); }
@@ -94,20 +110,38 @@ public:
     // The changed fields, written into the image (ROM start/end and everything else stay).
     // Progress reports each of the eight fields.
     void applyEdits(const ProgressFn& progress = {});
-    // Applies the edits and replaces `path` (the document's own path when empty) with the
-    // image, atomically; the document then belongs to that path.
-    [[nodiscard]] Result<void> save(const std::filesystem::path& path = {});
+    // The file as saving in `layout` writes it (the edits applied so far).
+    [[nodiscard]] Result<Bytes> fileBytes(Layout layout) const;
+    // Applies the edits and replaces the document's own file, in its own layout, atomically.
+    [[nodiscard]] Result<void> save();
+    // The same into `path`, in the layout its name asks for (layoutForName); the document
+    // then belongs to that path and layout.
+    [[nodiscard]] Result<void> saveAs(const std::filesystem::path& path);
+    [[nodiscard]] Result<void> saveAs(const std::filesystem::path& path, Layout layout);
 
 private:
     HeaderDocument() = default;
     static std::size_t index(Field f) { return static_cast<std::size_t>(f); }
+    // The field's bytes as loaded (or as last applied).
+    std::string storedField(Field field) const { return readTextField(image_, specOf(field).where); }
+    Result<void> setPadded(Field field, std::string_view latin1);
 
     std::filesystem::path path_;
     Bytes image_;
+    Layout layout_ = Layout::Bin;
+    Bytes copierHeader_;                            // an SMD file's first 512 bytes
+    Bytes smdTail_;                                 // bytes of an SMD file after the blocks its header counts
     std::array<std::string, kFieldCount> pending_;  // the new bytes of changed fields
     std::array<bool, kFieldCount> changed_{};
     DeviceBoxes devices_{};
+    bool modified_ = false;
 };
+
+// SMD for a name ending in .smd (any case), BIN for any other.
+Layout layoutForName(const std::filesystem::path& path);
+
+// The byte a field's padding is made of: NUL when one follows its shown text, else a blank.
+char paddingOf(Field field, std::string_view stored);
 
 // Builds the text an editor box shows for the raw bytes of a field.
 std::string shownText(Field field, std::string_view stored);

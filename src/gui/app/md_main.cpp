@@ -227,7 +227,10 @@ void mdMain::buildMenu() {
 
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quit->setShortcutContext(Qt::ApplicationShortcut);
-    connect(idioma, &QAction::triggered, this, &mdMain::languageCommand);
+    // A new language rebuilds every tool: unsaved work is asked about first.
+    connect(idioma, &QAction::triggered, this, [this] {
+        if (mayDiscardTools()) emit languageCommand();
+    });
     connect(quit, &QAction::triggered, this, &QWidget::close);
     connect(acerca, &QAction::triggered, this, &mdMain::showAbout);
 }
@@ -527,7 +530,7 @@ void mdMain::closeEvent(QCloseEvent* event) {
         pauseWork();
         const PromptAnswer answer = ask(this, PromptIcon::Question, PromptButtons::YesNo, appTitle(),
                                         msg(lang::Msg::WantExit), PromptAnswer::No);
-        if (answer != PromptAnswer::Yes) {
+        if (answer != PromptAnswer::Yes || !mayDiscardTools()) {
             resumeWork();
             event->ignore();
             return;
@@ -555,6 +558,12 @@ bool mdMain::working() const {
     for (ToolWindow* t : loadedTools())
         if (t->working()) return true;
     return false;
+}
+
+bool mdMain::mayDiscardTools() {
+    for (ToolWindow* t : loadedTools())
+        if (!t->mayDiscard()) return false;
+    return true;
 }
 
 void mdMain::pauseWork() {

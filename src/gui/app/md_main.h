@@ -55,6 +55,8 @@ public:
     // The tools' work on worker threads: paused while the user answers the exit question or
     // chooses a language, stopped (and waited for) before the window goes.
     bool working() const;
+    // Each loaded tool's say before they all go; false when one of them keeps its work.
+    bool mayDiscardTools();
     void pauseWork();
     void resumeWork();
     void stopWork();

@@ -66,10 +66,11 @@ QString OpenBinDialog(QWidget* owner) {
         prompt().chooseFiles(owner, request(FileRequest::Mode::Open, Msg::LoadBinT, filters, 0, {}, true)));
 }
 
-QString SaveBinDialog(QWidget* owner) {
+QString SaveBinDialog(QWidget* owner, const QString& suggested) {
     const QList<FileFilter> filters = {{msg(Msg::BinFile), "*.bin"}, {msg(Msg::AllFiles), "*.*"}};
-    return first(
-        prompt().chooseFiles(owner, request(FileRequest::Mode::Save, Msg::SaveRF, filters, 0, {}, false)));
+    FileRequest r = request(FileRequest::Mode::Save, Msg::SaveRF, filters, 0, {}, false);
+    r.suggested = suggested;
+    return first(prompt().chooseFiles(owner, r));
 }
 
 }  // namespace vantorel::gui

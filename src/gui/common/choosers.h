@@ -13,7 +13,8 @@ QStringList OpenRomDialog(QWidget* owner, int filterIndex, bool severalFiles = f
 QString SaveRomDialog(QWidget* owner, int filterIndex);
 QString OpenIpsDialog(QWidget* owner);
 QString OpenBinDialog(QWidget* owner);
-QString SaveBinDialog(QWidget* owner);
+// `suggested`: the file the chooser starts with (the one being edited).
+QString SaveBinDialog(QWidget* owner, const QString& suggested = {});
 
 // The ROM folder as the choosers use it (the stored one, or the home folder).
 QString romFolder();

@@ -133,6 +133,7 @@ QStringList QtPrompt::chooseFiles(QWidget* parent, const FileRequest& r) {
             dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
             break;
     }
+    if (!r.suggested.isEmpty()) dialog.selectFile(r.suggested);
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
 }

@@ -33,6 +33,7 @@ struct FileRequest {
     int initialFilter = 0;  // 0-based index into filters
     QString folder;         // empty: the current folder
     bool mustExist = false;
+    QString suggested;  // Save: the file the chooser starts with (a full path or a name)
 };
 
 // Every question to the user goes through here, so tests can script the answers.

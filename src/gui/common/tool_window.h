@@ -24,6 +24,9 @@ public:
     }
     // Closes the tool for good (its own close button); the next opening builds it anew.
     void unloadTool();
+    // Asked for each loaded tool before the main window goes (quit, a language switch):
+    // false keeps everything as it is. A tool with nothing to lose says true, asking nothing.
+    virtual bool mayDiscard() { return true; }
 
     // The tool's work on worker threads. While the user answers a question of the main
     // window (exit, language) it is paused; when the window goes it is stopped first, at the

@@ -1,11 +1,13 @@
 #include "gui/rom/frm_head_edit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +33,7 @@
 #include "gui/lang/app_state.h"
 #include "gui/lang/localize.h"
 #include "gui/rom/license_model.h"
+#include "gui/rom/play_copy.h"
 
 namespace vantorel::gui {
 using lang::Msg;
@@ -64,6 +67,26 @@ constexpr std::array<BoxSpec, 6> kBoxes = {{
 
 void showBusy(int max, int value) {
     ShowProgress(max, value, QString(), true);
+}
+
+// What the worker hands back from a save: the outcome and the file as it now is.
+struct Saved {
+    std::optional<Result<void>> written;
+    std::optional<rom::Identity> identity;
+};
+
+void writeDocument(rom::HeaderDocument& doc, const std::filesystem::path& target, Saved& out) {
+    // The file it came from keeps its layout; another takes the one its name asks for.
+    out.written = target == doc.path() ? doc.save() : doc.saveAs(target);
+    if (!out.written->ok()) return;
+    // The line under the path tells the file as it is now, not as it was loaded.
+    if (auto file = doc.fileBytes(doc.layout()))
+        if (auto now = rom::identify(rom::LoadedImage{std::move(file).value(), target, std::nullopt}))
+            out.identity = std::move(now).value();
+}
+
+QString failureDetail(const Saved& saved) {
+    return saved.written.has_value() ? QStringLiteral("\n\n") + errorText(saved.written->error()) : QString();
 }
 
 // What the worker hands back from a load.
@@ -205,7 +228,21 @@ void frmHeadEdit::buildControls() {
     connect(cmdRec_, &QPushButton::clicked, this, &frmHeadEdit::save);
     connect(cmdRecComo_, &QPushButton::clicked, this, &frmHeadEdit::saveAs);
     connect(cmdPlay_, &QPushButton::clicked, this, &frmHeadEdit::play);
-    connect(cmdExit_, &QPushButton::clicked, this, [this] { unloadTool(); });
+    connect(cmdExit_, &QPushButton::clicked, this, [this] {
+        if (!confirmDiscard()) return;
+        closeConfirmed_ = true;
+        unloadTool();
+    });
+    // Every change the user makes shows at once as "*" in the caption.
+    const auto edited = [this] {
+        if (!doc_ || working()) return;
+        collectEdits();
+        refreshTitle();
+    };
+    for (QLineEdit* edit : edits) connect(edit, &QLineEdit::textEdited, this, edited);
+    for (QCheckBox* check : chkDev_) connect(check, &QCheckBox::clicked, this, edited);
+    for (QAbstractButton* b : lmReg_->findChildren<QAbstractButton*>())
+        connect(b, &QAbstractButton::clicked, this, edited);
 
     // The usual keys of a document window.
     addKeys(QKeySequence::Open, [this] { browse(); });
@@ -333,6 +370,7 @@ bool frmHeadEdit::eventFilter(QObject* watched, QEvent* event) {
 void frmHeadEdit::loadChosen(const QString& chosen) {
     const QString previous = txFile_->text();
     if (chosen.isEmpty()) return;
+    if (!confirmDiscard()) return;
     // An archive may hold several images: which one is asked first.
     const std::optional<QString> entry = chooseImageEntry(this, chosen);
     if (!entry) return;
@@ -375,33 +413,34 @@ void frmHeadEdit::loadChosen(const QString& chosen) {
             checksum_ = loadedState->checksum;
             entry_ = entry;
             showIdentity(loadedState->identity);
-            loaded(chosen, loadedState->identity && loadedState->identity->layout == rom::Layout::Smd);
+            loaded(chosen);
         });
 }
 
-void frmHeadEdit::loaded(const QString& path, bool smdLayout) {
+void frmHeadEdit::loaded(const QString& path) {
     romPath_ = path;
     showBusy(10, 1);
-    setWindowTitle(baseCaption() + QStringLiteral(" - ") + shownName());
+    refreshTitle();
     EnableEditing(true);
     fillFields();
     SetStatusText(msg(Msg::ReadyToEdit, QStringLiteral("%r"), shownName()));
     showBusy(10, 10);
     host().setProgressVisible(false);
-    if (smdLayout) {
-        // The editor reads every file as a plain image; an SMD file's "fields" are its
-        // copier header and interleaved bytes. The converter is the tool for it.
-        const QPointer<frmHeadEdit> alive(this);
-        const PromptAnswer answer = ask(this, PromptIcon::Warning, PromptButtons::YesNo, shownName(),
-                                        msg(Msg::SmdInEditor), PromptAnswer::Yes);
-        if (!alive) return;
-        if (answer == PromptAnswer::Yes) return host().openToolWith(ToolId::Convert, {romPath_});
-    }
+    // An SMD file needs no word here: the document edits the image it holds, and the line
+    // under the path says SMD.
     OfferChecksumFix();
 }
 
+void frmHeadEdit::refreshTitle() {
+    if (!doc_) return setWindowTitle(baseCaption());
+    const bool unsaved = doc_->modified();
+    setWindowTitle(baseCaption() + QStringLiteral(" - ") + shownName() +
+                   (unsaved ? QStringLiteral(" *") : QString()));
+}
+
 QString frmHeadEdit::shownName() const {
-    return entry_.isEmpty() ? romPath_ : romPath_ + QStringLiteral(" [") + entry_ + QLatin1Char(']');
+    // As the command line names it: ARCHIVE(ENTRY).
+    return entry_.isEmpty() ? romPath_ : romPath_ + QLatin1Char('(') + entry_ + QLatin1Char(')');
 }
 
 void frmHeadEdit::showIdentity(const std::optional<rom::Identity>& identity) {
@@ -438,7 +477,7 @@ void frmHeadEdit::fillFields() {
 }
 
 // The boxes the user changed go into the document; untouched fields keep their bytes.
-void frmHeadEdit::WriteHeader() {
+void frmHeadEdit::collectEdits() {
     for (const BoxSpec& b : kBoxes) {
         const std::string typed = toLatin1(box(b.field)->text());
         if (typed != doc_->text(b.field))
@@ -448,6 +487,10 @@ void frmHeadEdit::WriteHeader() {
     for (std::size_t i = 0; i < rom::kDeviceCount; ++i) ticked[i] = chkDev_[i]->isChecked();
     if (ticked != doc_->devices()) doc_->setDevices(ticked);
     if (lmReg_->LicenseCode() != loadedRegion_) (void)doc_->setRegion(toLatin1(lmReg_->LicenseCode()));
+}
+
+void frmHeadEdit::WriteHeader() {
+    collectEdits();
     doc_->applyEdits([](std::int64_t done, std::int64_t) {
         // Seven fields, then the region as the eighth step of nine.
         showBusy(9, static_cast<int>(done));
@@ -465,33 +508,48 @@ void frmHeadEdit::SaveRomImage(const QString& path, std::function<void()> then) 
         return;
     }
     lockWhileWorking(true);
-    auto written = std::make_shared<std::optional<Result<void>>>();
-    auto identity = std::make_shared<std::optional<rom::Identity>>();
-    job_->start(
-        [doc = doc_, written, identity, target = toPath(path)](const ProgressFn&) {
-            *written = doc->save(target);
-            // The line under the path tells the file as it is now, not as it was loaded.
-            if (written->value())
-                if (auto now = rom::identify(rom::LoadedImage{doc->image(), target, std::nullopt}))
-                    *identity = std::move(now).value();
-        },
-        [this, written, identity, path, then = std::move(then)] {
-            lockWhileWorking(false);
-            host().setProgressVisible(false);
-            if (!written->has_value() || !written->value()) {
-                const QString text = msg(Msg::ErrString);
-                SetStatusText(text);
-                QString detail;
-                if (written->has_value())
-                    detail = QStringLiteral("\n\n") + errorText(written->value().error());
-                ask(this, PromptIcon::None, PromptButtons::Ok, appTitle(), text + detail);
-                return;
-            }
-            showBusy(9, 9);
-            showIdentity(*identity);
-            SetStatusText(msg(Msg::SavedAsMsg, QStringLiteral("%r"), path));
-            if (then) then();
-        });
+    auto saved = std::make_shared<Saved>();
+    job_->start([doc = doc_, saved,
+                 target = toPath(path)](const ProgressFn&) { writeDocument(*doc, target, *saved); },
+                [this, saved, path, then = std::move(then)] {
+                    lockWhileWorking(false);
+                    const bool ok = saved->written.has_value() && saved->written->ok();
+                    if (finishSave(ok, saved->identity, ok ? QString() : failureDetail(*saved), path) && then)
+                        then();
+                });
+}
+
+bool frmHeadEdit::saveRomImageNow(const QString& path) {
+    host().setProgressVisible(true);
+    showBusy(9, 0);
+    WriteHeader();
+    Saved saved;
+    writeDocument(*doc_, toPath(path), saved);
+    const bool ok = saved.written->ok();
+    return finishSave(ok, saved.identity, ok ? QString() : failureDetail(saved), path);
+}
+
+bool frmHeadEdit::finishSave(bool ok, const std::optional<rom::Identity>& identity, const QString& detail,
+                             const QString& path) {
+    host().setProgressVisible(false);
+    if (!ok) {
+        const QString text = msg(Msg::ErrString);
+        SetStatusText(text);
+        ask(this, PromptIcon::None, PromptButtons::Ok, appTitle(), text + detail);
+        return false;
+    }
+    showBusy(9, 9);
+    showIdentity(identity);
+    SetStatusText(msg(Msg::SavedAsMsg, QStringLiteral("%r"), path));
+    refreshTitle();
+    return true;
+}
+
+void frmHeadEdit::movedTo(const QString& path) {
+    romPath_ = path;
+    entry_.clear();
+    txFile_->setText(path);
+    refreshTitle();
 }
 
 void frmHeadEdit::save() {
@@ -514,23 +572,93 @@ void frmHeadEdit::saveAs() {
     saveAsChosen();
 }
 
+QString frmHeadEdit::chooseSaveAsPath() {
+    // The chooser starts on the file being edited (an archive's image: its name beside it).
+    const QString current =
+        entry_.isEmpty() ? romPath_ : QFileInfo(romPath_).dir().filePath(QFileInfo(entry_).fileName());
+    QString path = SaveBinDialog(this, current);
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty()) return path;
+    path += QStringLiteral(".bin");
+    // The chooser saw another name: a file under this one has not been asked about.
+    if (QFileInfo::exists(path) && ask(this, PromptIcon::Warning, PromptButtons::YesNo, path,
+                                       msg(Msg::OverwriteMSG), PromptAnswer::Yes) != PromptAnswer::Yes)
+        return {};
+    return path;
+}
+
 void frmHeadEdit::saveAsChosen() {
-    const QString path = SaveBinDialog(this);
+    const QString path = chooseSaveAsPath();
     if (path.isEmpty()) return;
-    SaveRomImage(path, [this, path] {
-        romPath_ = path;
-        entry_.clear();
-        txFile_->setText(path);
-        setWindowTitle(baseCaption() + QStringLiteral(" - ") + path);
-    });
+    SaveRomImage(path, [this, path] { movedTo(path); });
+}
+
+bool frmHeadEdit::hasUnsavedEdits() {
+    // The worker owns the document while it reads or writes it.
+    if (!doc_ || working()) return false;
+    collectEdits();
+    return doc_->modified();
+}
+
+bool frmHeadEdit::confirmDiscard() {
+    // A save or load under way ends first, so the question is about the document as it is.
+    if (working()) stopWork();
+    if (!hasUnsavedEdits()) return true;
+    refreshTitle();
+    const QPointer<frmHeadEdit> alive(this);
+    const PromptAnswer answer =
+        ask(this, PromptIcon::Warning, PromptButtons::YesNoCancel, shownName(),
+            msg(Msg::UnsavedEdits, QStringLiteral("%r"), shownName()), PromptAnswer::Yes);
+    if (!alive) return false;
+    if (answer == PromptAnswer::No) return true;
+    if (answer != PromptAnswer::Yes) return false;
+    return saveBeforeDiscard();
+}
+
+bool frmHeadEdit::saveBeforeDiscard() {
+    // Saved as Save saves: over the file after its question, or, for an archive's image,
+    // to a file the user names.
+    if (!entry_.isEmpty()) {
+        ask(this, PromptIcon::Information, PromptButtons::Ok, shownName(), msg(Msg::ArchiveSaveAs));
+        const QString path = chooseSaveAsPath();
+        if (path.isEmpty() || !saveRomImageNow(path)) return false;
+        movedTo(path);
+        return true;
+    }
+    if (ask(this, PromptIcon::Warning, PromptButtons::YesNo, romPath_, msg(Msg::OverwriteMSG),
+            PromptAnswer::Yes) != PromptAnswer::Yes)
+        return false;
+    return saveRomImageNow(romPath_);
 }
 
 void frmHeadEdit::play() {
-    if (doc_ && !working()) ShowInLauncher(romPath_);
+    if (!doc_ || working()) return;
+    QString path = romPath_;
+    if (!entry_.isEmpty()) {
+        // An emulator starts an archive's first image: when the user chose among several,
+        // it gets a copy of the chosen one. A single image goes as the archive it is in.
+        auto names = rom::imageEntries(toPath(romPath_));
+        if (names && names.value().size() > 1) {
+            auto image = rom::loadImage(toPath(romPath_), entry_.toStdString());
+            Result<QString> copy =
+                image ? writePlayCopy(image.value().data, entry_) : Result<QString>(image.error());
+            if (!copy) {
+                ask(this, PromptIcon::Error, PromptButtons::Ok, shownName(), errorText(copy.error()));
+                return;
+            }
+            path = copy.value();
+        }
+    }
+    ShowInLauncher(path);
 }
 
 void frmHeadEdit::closeEvent(QCloseEvent* event) {
-    // Every way out (the close button, the frame's close box) unloads the same way.
+    // Every way out (the close button, the frame's close box) unloads the same way, and
+    // none of them drops an unsaved edit without asking.
+    if (!closeConfirmed_ && !confirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    closeConfirmed_ = false;
     stopWork();
     doc_.reset();
     SetStatusText(appMessage());
@@ -541,7 +669,7 @@ void frmHeadEdit::OfferChecksumFix() {
     ShowProgress(1, 0, QString(), false);
     if (checksum_.matches()) return;
     const QPointer<frmHeadEdit> alive(this);
-    if (ask(this, PromptIcon::Warning, PromptButtons::YesNo, romPath_, msg(Msg::BadChecksum),
+    if (ask(this, PromptIcon::Warning, PromptButtons::YesNo, shownName(), msg(Msg::BadChecksum),
             PromptAnswer::Yes) != PromptAnswer::Yes)
         return;
     if (!alive || !doc_) return;
@@ -550,6 +678,7 @@ void frmHeadEdit::OfferChecksumFix() {
         // where the user says, so the warning about rewriting the file does not apply.
         doc_->fixChecksum();
         checksum_ = doc_->checksum();
+        refreshTitle();
         return saveArchiveImage();
     }
     const QString warning = msg(Msg::WarningChecksum1) + QLatin1Char('\n') + msg(Msg::WarningChecksum2);

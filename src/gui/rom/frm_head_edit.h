@@ -43,6 +43,10 @@ public:
     const QString& romPath() const { return romPath_; }
     const rom::ChecksumPair& checksumPair() const { return checksum_; }
     bool busy() const { return working(); }
+    // Typed, ticked or fixed and not yet saved (false while a file is read or written).
+    bool hasUnsavedEdits();
+    // Save / Discard / Cancel when an edit would be lost.
+    bool mayDiscard() override { return confirmDiscard(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -59,19 +63,37 @@ private:
 
     void browse();
     void loadChosen(const QString& path);
-    void loaded(const QString& path, bool smdLayout);
+    void loaded(const QString& path);
     void showIdentity(const std::optional<rom::Identity>& identity);
     // The file on show as the user knows it: the path, and the image's name in an archive.
     QString shownName() const;
     void fillFields();
+    // What the boxes hold, into the document (nothing is written into the image yet).
+    void collectEdits();
+    // The edited fields into the image, with the save's progress.
     void WriteHeader();
+    // The caption, with "*" while there is something unsaved.
+    void refreshTitle();
     // Writes the image to `path` on the worker; `then` runs once it is saved.
     void SaveRomImage(const QString& path, std::function<void()> then = {});
+    // The same on the window thread, for a question that must know the outcome.
+    bool saveRomImageNow(const QString& path);
+    bool finishSave(bool ok, const std::optional<rom::Identity>& identity, const QString& detail,
+                    const QString& path);
+    // The document now lives at `path` (after a save as).
+    void movedTo(const QString& path);
     void save();
     void saveAs();
     // The image read from an archive goes to a file the user names, saying why.
     void saveArchiveImage();
     void saveAsChosen();
+    // The name save as writes to: chosen starting from the current one, ".bin" added to a
+    // name without an extension; empty when the user gives none.
+    QString chooseSaveAsPath();
+    // True when nothing unsaved is lost by going on: nothing was edited, or the user said
+    // Save (and it was saved) or Discard.
+    bool confirmDiscard();
+    bool saveBeforeDiscard();
     void play();
     void OfferChecksumFix();
     QLineEdit* box(rom::Field field) const;
@@ -88,6 +110,8 @@ private:
     QString entry_;
     QString identityTemplate_;
     Job* job_ = nullptr;
+    // The close button asked already; the close that follows does not ask again.
+    bool closeConfirmed_ = false;
     QPointer<QWidget> focusBeforeWork_;
 
     QGroupBox* fRom_ = nullptr;

@@ -223,6 +223,7 @@ const std::map<std::string_view, std::vector<const char*>> kMessageMarkers = {
     {"CNVSkipped", {"%1", "%2"}},
     {"OverwriteOriginal", {"%r"}},
     {"PatchedOverInput", {"%r"}},
+    {"UnsavedEdits", {"%r"}},
 };
 
 // The failures the windows put in words (section Errors), keyed by category and number as

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/rom/rom_range.h"
 #include "engine/support/temp_folder.h"
 
 using namespace vantorel;
@@ -46,16 +48,27 @@ const std::vector<FieldCase>& fieldCases() {
     static const std::vector<FieldCase> cases = {
         {"SystemTypedAfterItsText", Field::System, std::string("SEGA\0GENESIS\0\0\0\0", 16), "SEGA", "SEGA!",
          padded("SEGA!", 16)},
-        {"LegalFull", Field::Legal, "(C)SEGA 1991.APR", "(C)SEGA 1991.APR", "(C)T", padded("(C)T", 16)},
+        // A field that was full is padded with blanks.
+        {"LegalFull", Field::Legal, "(C)SEGA 1991.APR", "(C)SEGA 1991.APR", "(C)T", padded("(C)T", 16, ' ')},
         {"DomesticEmptied", Field::Domestic, padded(std::string("SONIC\0\x01junk", 11), 48), "SONIC", "",
          std::string(48, '\0')},
+        // Shown without its blanks, typed into at both ends, padded with blanks again.
+        {"DomesticBlankPadded", Field::Domestic, padded("SONIC THE HEDGEHOG", 48, ' '), "SONIC THE HEDGEHOG",
+         "THE SONIC THE HEDGEHOG 2", "THE SONIC THE HEDGEHOG 2" + std::string(24, ' ')},
+        // Blanks inside the text stay; trailing ones are padding, zeros when zeros follow.
+        {"SystemBlanksThenNuls", Field::System, padded("SEGA  X  ", 16), "SEGA  X", "SEGA  Y",
+         padded("SEGA  Y", 16)},
+        {"CodeBlankPaddedEmptied", Field::Code, padded("GM 1", 14, ' '), "GM 1", "", std::string(14, ' ')},
         {"OverseasLatin1Full", Field::Overseas, padded("CAF\xC9", 48), "CAF\xC9", std::string(48, '\xFF'),
          std::string(48, '\xFF')},
         {"CodeStartsWithNul", Field::Code, padded(std::string("\0GM 0001", 8), 14), "", "GM 00001009-00",
          "GM 00001009-00"},
         {"CommentNulsAsBlanks", Field::Comment, padded(std::string("RA\xF8 \0\0\0modem", 12), 64),
-         padded("RA\xF8    modem", 64, ' '), "EDITED", padded("EDITED", 64)},
+         "RA\xF8    modem", "EDITED", padded("EDITED", 64)},
+        {"CommentBlankPadded", Field::Comment, padded("BACKUP RAM", 64, ' '), "BACKUP RAM", "SRAM",
+         padded("SRAM", 64, ' ')},
         {"RegionThroughSetText", Field::Region, std::string("J\0U", 3), "J", "4", std::string("4\0\0", 3)},
+        {"RegionBlankPadded", Field::Region, "J  ", "J", "U", "U  "},
     };
     return cases;
 }
@@ -81,9 +94,11 @@ HeaderDocument sampleDocument() {
 
 class DocumentField : public ::testing::TestWithParam<FieldCase> {};
 
-TEST_P(DocumentField, ShowsUpToTheFirstNulAndWritesTheTypedTextZeroPadded) {
+TEST_P(DocumentField, ShowsTheTextWithoutPaddingAndWritesItPaddedAsItWas) {
     const FieldCase& c = GetParam();
-    HeaderDocument doc = sampleDocument();
+    Bytes image = sampleImage();
+    putField(image, specOf(c.field).where, c.stored);
+    HeaderDocument doc = HeaderDocument::fromImage(image, "sample.bin").value();
     const Bytes before = doc.image();
     EXPECT_EQ(doc.text(c.field), c.shown);
 
@@ -94,8 +109,10 @@ TEST_P(DocumentField, ShowsUpToTheFirstNulAndWritesTheTypedTextZeroPadded) {
     for (const FieldSpec& s : kFieldSpecs) EXPECT_EQ(doc.changed(s.field), s.field == c.field) << s.name;
     EXPECT_EQ(doc.image(), before) << "an edit waits for applyEdits";
 
+    EXPECT_TRUE(doc.modified());
     doc.applyEdits();
     EXPECT_FALSE(doc.anyChanged());
+    EXPECT_TRUE(doc.modified()) << "applied, not saved";
     const TextField where = specOf(c.field).where;
     EXPECT_EQ(fieldBytes(doc.image(), where), c.written);
     Bytes expected = before;
@@ -169,7 +186,11 @@ TEST(HeaderDocument, ReadsEveryFieldAtItsOffsetAndWidth) {
     for (const auto& [field, text] : full)
         std::copy(text.begin(), text.end(), b.begin() + specOf(field).where.offset);
     const HeaderDocument doc = HeaderDocument::fromImage(b, {}).value();
-    for (const auto& [field, text] : full) EXPECT_EQ(doc.text(field), text) << specOf(field).name;
+    for (const auto& [field, text] : full) {
+        // The blank that pads the system name is no part of what it shows.
+        const std::string shown = field == Field::System ? "SEGA MEGA DRIVE" : text;
+        EXPECT_EQ(doc.text(field), shown) << specOf(field).name;
+    }
     EXPECT_EQ(doc.region(), "JUE");
     EXPECT_EQ(deviceLetters(doc.devices()), "J6");
 }
@@ -287,11 +308,12 @@ TEST(HeaderDocument, SaveToAnotherPathMovesTheDocumentThere) {
     EXPECT_EQ(doc.image(), original);
 
     ASSERT_TRUE(doc.setText(Field::System, "COPY").ok());
-    ASSERT_TRUE(doc.save(dir / "b.bin").ok());
+    ASSERT_TRUE(doc.saveAs(dir / "b.bin").ok());
     EXPECT_EQ(doc.path(), dir / "b.bin");
     EXPECT_FALSE(doc.anyChanged());
     Bytes expected = original;
-    putField(expected, kSystemName, padded("COPY", 16));
+    putField(expected, kSystemName,
+             padded("COPY", 16, paddingOf(Field::System, fieldBytes(original, kSystemName))));
     const std::string copied = test::readBytes(dir / "b.bin");
     EXPECT_EQ(Bytes(copied.begin(), copied.end()), expected);
     EXPECT_EQ(test::readBytes(dir / "a.bin"), originalText);
@@ -299,7 +321,7 @@ TEST(HeaderDocument, SaveToAnotherPathMovesTheDocumentThere) {
     // Saving again without a path goes where the document now lives.
     ASSERT_TRUE(doc.setRegion("E").ok());
     ASSERT_TRUE(doc.save().ok());
-    putField(expected, kRegion, std::string("E\0\0", 3));
+    putField(expected, kRegion, padded("E", 3, paddingOf(Field::Region, fieldBytes(original, kRegion))));
     const std::string resaved = test::readBytes(dir / "b.bin");
     EXPECT_EQ(Bytes(resaved.begin(), resaved.end()), expected);
     EXPECT_EQ(test::readBytes(dir / "a.bin"), originalText);
@@ -321,4 +343,97 @@ TEST(HeaderDocument, FilesTooShortForTheHeaderAreRefused) {
     const auto missing = HeaderDocument::load(dir / "missing.bin");
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().is(ErrorCategory::System, ENOENT));
+}
+
+// Setting a field to what it showed puts back its own bytes, also those hidden after a NUL,
+// and a value that writes the same bytes is no change at all.
+TEST(HeaderDocument, SettingTheShownTextKeepsTheFieldsBytes) {
+    Bytes image = sampleImage();
+    putField(image, kSystemName, std::string("SEGA\0GENESIS\0\0\0\0", 16));
+    putField(image, kDomesticTitle, padded("SONIC", 48, ' '));
+    HeaderDocument doc = HeaderDocument::fromImage(image, {}).value();
+    ASSERT_TRUE(doc.setText(Field::System, "SEGA").ok());
+    ASSERT_TRUE(doc.setText(Field::Domestic, "SONIC").ok());
+    EXPECT_FALSE(doc.anyChanged());
+    EXPECT_FALSE(doc.modified());
+
+    ASSERT_TRUE(doc.setText(Field::System, "SEGA!").ok());
+    EXPECT_TRUE(doc.changed(Field::System));
+    ASSERT_TRUE(doc.setText(Field::System, "SEGA").ok());
+    EXPECT_FALSE(doc.changed(Field::System));
+    EXPECT_TRUE(doc.modified()) << "a change undone by typing is still a change until saved";
+    doc.applyEdits();
+    EXPECT_EQ(doc.image(), image);
+
+    // Trailing blanks typed into a blank-padded field are its padding: the same bytes.
+    HeaderDocument again = HeaderDocument::fromImage(image, {}).value();
+    ASSERT_TRUE(again.setText(Field::Domestic, "SONIC  ").ok());
+    EXPECT_FALSE(again.modified());
+}
+
+struct ModifiedCase {
+    const char* name;
+    std::function<void(HeaderDocument&)> edit;
+    bool modifies;
+};
+void PrintTo(const ModifiedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DocumentModified : public ::testing::TestWithParam<ModifiedCase> {};
+
+// Every setter that changes something marks the document modified, one that changes
+// nothing does not, and a save clears the mark.
+TEST_P(DocumentModified, SettersMarkAndSavingClears) {
+    const ModifiedCase& c = GetParam();
+    test::TempFolder dir;
+    Bytes image = sampleImage();
+    image[0x18E] = 0;
+    image[0x18F] = 0;
+    putField(image, kDevices, padded("J6", 16, ' '));
+    putField(image, kRegion, "JUE");
+    const std::string bytes(image.begin(), image.end());
+    test::writeBytes(dir / "m.bin", bytes);
+    HeaderDocument doc = HeaderDocument::load(dir / "m.bin").value();
+    EXPECT_FALSE(doc.modified());
+    c.edit(doc);
+    EXPECT_EQ(doc.modified(), c.modifies);
+    ASSERT_TRUE(doc.save().ok());
+    EXPECT_FALSE(doc.modified());
+    EXPECT_EQ(test::readBytes(dir / "m.bin") != bytes, c.modifies)
+        << "the mark tells whether the file differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, DocumentModified,
+    ::testing::Values(
+        ModifiedCase{"Text", [](HeaderDocument& d) { (void)d.setText(Field::Code, "GM X"); }, true},
+        ModifiedCase{"SameText", [](HeaderDocument& d) { (void)d.setText(Field::Code, d.text(Field::Code)); },
+                     false},
+        ModifiedCase{"Devices",
+                     [](HeaderDocument& d) {
+                         DeviceBoxes b = d.devices();
+                         b[13] = true;
+                         d.setDevices(b);
+                     },
+                     true},
+        ModifiedCase{"SameDevices", [](HeaderDocument& d) { d.setDevices(d.devices()); }, false},
+        ModifiedCase{"DeviceLetters", [](HeaderDocument& d) { (void)d.setDeviceLetters("JM"); }, true},
+        ModifiedCase{"SameDeviceLetters", [](HeaderDocument& d) { (void)d.setDeviceLetters("J6"); }, false},
+        ModifiedCase{"Region", [](HeaderDocument& d) { (void)d.setRegion("E"); }, true},
+        ModifiedCase{"SameRegion", [](HeaderDocument& d) { (void)d.setRegion("JUE"); }, false},
+        ModifiedCase{"RomEnd", [](HeaderDocument& d) { (void)d.setRomEnd(0x1234); }, true},
+        ModifiedCase{"ChecksumFix", [](HeaderDocument& d) { d.fixChecksum(); }, true},
+        ModifiedCase{"Nothing", [](HeaderDocument&) {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HeaderDocument, RomEndIsTheGivenAddressOrTheImagesLastByte) {
+    HeaderDocument doc = sampleDocument();
+    ASSERT_TRUE(doc.setRomEnd(std::nullopt).ok());
+    EXPECT_EQ(romEnd(doc.image()), doc.image().size() - 1);
+    ASSERT_TRUE(doc.setRomEnd(0xA1B2C3D4u).ok());
+    EXPECT_EQ(fieldBytes(doc.image(), {kRomEndOffset, 4}), "\xA1\xB2\xC3\xD4");
+    Bytes expected = sampleImage();
+    std::copy_n(doc.image().begin() + kRomEndOffset, 4, expected.begin() + kRomEndOffset);
+    EXPECT_EQ(doc.image(), expected) << "nothing else moves";
 }

@@ -503,6 +503,104 @@ private slots:
         QCOMPARE(fx.prompt.unexpected, 0);
     }
 
+    // Quitting and switching language unload every tool: an unsaved header edit is asked
+    // about first (Save / Discard / Cancel), and with nothing to lose nothing more is asked.
+    void quitAndLanguageAskAboutUnsavedEdits_data() {
+        QTest::addColumn<bool>("language");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<PromptAnswer>("answer");
+        for (bool language : {false, true}) {
+            const char* how = language ? "language" : "quit";
+            QTest::addRow("%s, save", how) << language << true << PromptAnswer::Yes;
+            QTest::addRow("%s, discard", how) << language << true << PromptAnswer::No;
+            QTest::addRow("%s, cancel", how) << language << true << PromptAnswer::Cancel;
+            QTest::addRow("%s, nothing edited", how) << language << false << PromptAnswer::Ok;
+        }
+    }
+    void quitAndLanguageAskAboutUnsavedEdits() {
+        QFETCH(bool, language);
+        QFETCH(bool, edited);
+        QFETCH(PromptAnswer, answer);
+        using vantorel::lang::Msg;
+        Fixture fx;
+        QTemporaryDir dir;
+        const QString path = putFile(dir.filePath("game.bin"), headerImage());
+        mdMain w;
+        w.show();
+        w.openTool(ToolId::HeadEdit);
+        auto* editor = qobject_cast<frmHeadEdit*>(w.tool(ToolId::HeadEdit));
+        QVERIFY(editor);
+        editor->LoadFromCmd(path);
+        QTRY_VERIFY(!editor->busy());
+        if (edited) QTest::keyClicks(field<QLineEdit>(editor, "txDomestic"), "EDIT");
+        QSignalSpy switched(&w, &mdMain::languageCommand);
+
+        QList<PromptAnswer> answers;
+        if (!language) answers << PromptAnswer::Yes;  // exit?
+        if (edited) answers << answer;
+        if (answer == PromptAnswer::Yes) answers << PromptAnswer::Yes;  // overwrite?
+        const bool goesOn = answer != PromptAnswer::Cancel;
+        if (!language && goesOn) answers << PromptAnswer::Ok;  // good-bye
+        for (PromptAnswer a : answers) fx.prompt.answers.push_back(a);
+        if (language)
+            w.findChild<QAction*>("mnuArchIdioma")->trigger();
+        else
+            w.close();
+
+        QStringList asked;
+        for (const MessageRequest& m : fx.prompt.messages) asked << m.text;
+        QStringList expected;
+        if (!language) expected << msg(Msg::WantExit);
+        if (edited) expected << msg(Msg::UnsavedEdits, "%r", path);
+        if (answer == PromptAnswer::Yes) expected << msg(Msg::OverwriteMSG);
+        if (!language && goesOn) expected << msg(Msg::Goodbye);
+        QCOMPARE(asked, expected);
+        QCOMPARE(fx.prompt.unexpected, 0);
+        if (language)
+            QCOMPARE(switched.count(), goesOn ? 1 : 0);
+        else
+            QCOMPARE(w.isVisible(), !goesOn);
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll().mid(0x120, 4),
+                 answer == PromptAnswer::Yes ? QByteArray("EDIT") : QByteArray(4, '\0'));
+        if (!goesOn) {
+            QCOMPARE(w.tool(ToolId::HeadEdit), editor);
+            QCOMPARE(field<QLineEdit>(editor, "txDomestic")->text(), QStringLiteral("EDIT"));
+        }
+    }
+
+    // The close box of the editor's frame asks too: Cancel keeps the frame and the edit,
+    // Discard closes it for good.
+    void frameCloseBoxAsksAboutUnsavedEdits() {
+        using vantorel::lang::Msg;
+        Fixture fx;
+        QTemporaryDir dir;
+        const QString path = putFile(dir.filePath("game.bin"), headerImage());
+        mdMain w;
+        w.show();
+        w.openTool(ToolId::HeadEdit);
+        auto* editor = qobject_cast<frmHeadEdit*>(w.tool(ToolId::HeadEdit));
+        editor->LoadFromCmd(path);
+        QTRY_VERIFY(!editor->busy());
+        QTest::keyClicks(field<QLineEdit>(editor, "txDomestic"), "EDIT");
+        QVERIFY(w.toolSubWindow(ToolId::HeadEdit)->windowTitle().endsWith(" *"));
+
+        fx.prompt.answers = {PromptAnswer::Cancel};
+        QVERIFY(!w.toolSubWindow(ToolId::HeadEdit)->close());
+        QCOMPARE(w.tool(ToolId::HeadEdit), editor);
+        QVERIFY(w.toolSubWindow(ToolId::HeadEdit)->isVisible());
+        QCOMPARE(field<QLineEdit>(editor, "txDomestic")->text(), QStringLiteral("EDIT"));
+
+        fx.prompt.answers = {PromptAnswer::No};
+        QVERIFY(w.toolSubWindow(ToolId::HeadEdit)->close());
+        QTRY_VERIFY(!w.tool(ToolId::HeadEdit));
+        QCOMPARE(fx.prompt.messages.size(), 2);
+        for (const MessageRequest& m : fx.prompt.messages)
+            QCOMPARE(m.text, msg(Msg::UnsavedEdits, "%r", path));
+        QCOMPARE(fx.prompt.unexpected, 0);
+    }
+
     // Alt and the menu's letter opens it; Ctrl+Q quits through the exit question.
     void keyboardReachesTheMenuAndQuits() {
         Fixture fx;

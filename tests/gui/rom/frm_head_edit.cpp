@@ -1,11 +1,13 @@
 #include "gui/rom/frm_head_edit.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +25,11 @@
 #include <memory>
 
 #include "engine/common/file_io.h"
+#include "engine/convert/smd.h"
 #include "engine/support/file_size_limit.h"
 #include "gui/lang/app_state.h"
 #include "gui/rom/license_model.h"
+#include "gui/rom/play_copy.h"
 #include "gui/support/scripted.h"
 
 using namespace vantorel;
@@ -68,6 +72,18 @@ void writeFile(const QString& path, const QByteArray& data) {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray toSmd(const QByteArray& plain) {
+    const Bytes bytes(plain.begin(), plain.end());
+    const Bytes smd = convert::binToSmd(bytes).value();
+    return QByteArray(reinterpret_cast<const char*>(smd.data()), static_cast<qsizetype>(smd.size()));
+}
+
+QByteArray fromSmd(const QByteArray& smd) {
+    const Bytes bytes(smd.begin(), smd.end());
+    const Bytes plain = convert::smdToBin(bytes).value();
+    return QByteArray(reinterpret_cast<const char*>(plain.data()), static_cast<qsizetype>(plain.size()));
 }
 
 template <typename T>
@@ -169,13 +185,12 @@ private slots:
     void loadShowsEveryFieldWithProgress() {
         const QString path = loadGood();
         QCOMPARE(edit("txFile")->text(), path);
-        QCOMPARE(edit("txDestination")->text(), QStringLiteral("SEGA MEGA DRIVE "));
+        QCOMPARE(edit("txDestination")->text(), QStringLiteral("SEGA MEGA DRIVE"));  // without its padding
         QCOMPARE(edit("txCopyRight")->text(), QStringLiteral("(C)SEGA 1991.APR"));
         QCOMPARE(edit("txDomestic")->text().left(18), QStringLiteral("SONIC THE HEDGEHOG"));
         QCOMPARE(edit("txOverseas")->text().left(7), QStringLiteral("SONIC ") + QChar(0xC9));
         QCOMPARE(edit("tcMainCode")->text(), QStringLiteral("GM 00001009-00"));
-        QCOMPARE(edit("txComment")->text().left(10), QStringLiteral("BACKUP  ") + QChar(0xF8) + QChar(' '));
-        QCOMPARE(edit("txComment")->text().size(), 64);
+        QCOMPARE(edit("txComment")->text(), QStringLiteral("BACKUP  ") + QChar(0xF8));
         QString ticked;
         for (int i = 0; i < 14; ++i)
             if (indexed<QCheckBox>(editor_.get(), "chkDev", i)->isChecked())
@@ -247,7 +262,7 @@ private slots:
         button("cmdRec")->click();
         settle();
         QByteArray expected = makeImage();
-        expected.replace(0x100, 16, QByteArray("SEGA GENESIS\0\0\0\0", 16));
+        expected.replace(0x100, 16, "SEGA GENESIS    ");  // blank padded, as it was
         expected.replace(0x190, 16, "J6MG            ");
         expected.replace(0x1B0, 64, QByteArray("HELLO") + QByteArray(59, '\0'));
         expected.replace(0x1F0, 3, "JU ");
@@ -273,7 +288,7 @@ private slots:
         QVERIFY(prompt_->messages.isEmpty());  // save as asks nothing
         QCOMPARE(prompt_->fileRequests.last().title, msg(Msg::SaveRF));
         QCOMPARE(readFile(path), makeImage());
-        QCOMPARE(readFile(other).mid(0x180, 14), QByteArray("GM 1\0\0\0\0\0\0\0\0\0\0", 14));
+        QCOMPARE(readFile(other).mid(0x180, 14), QByteArray("GM 1          "));  // the code was full
         QCOMPARE(edit("txFile")->text(), other);
         QCOMPARE(editor_->romPath(), other);
         QCOMPARE(editor_->windowTitle(), langValue("frmHeadEdit", "Caption") + " - " + other);
@@ -341,15 +356,17 @@ private slots:
         const int statuses = host_->statusTexts.size();
         const QString shortPath = file("short.bin");
         writeFile(shortPath, QByteArray(size, 'A'));
-        prompt_->answers = {PromptAnswer::Ok};
+        // Discarding the edit lets the load go on; the refused file then leaves it in place.
+        prompt_->answers = {PromptAnswer::No, PromptAnswer::Ok};
         browseTo(shortPath);
-        QCOMPARE(prompt_->messages.size(), 1);
-        QCOMPARE(prompt_->messages[0].title, shortPath);
-        QVERIFY2(prompt_->messages[0].text.contains("too short"), qPrintable(prompt_->messages[0].text));
+        QCOMPARE(prompt_->messages.size(), 2);
+        QCOMPARE(prompt_->messages[0].text, msg(Msg::UnsavedEdits, "%r", good));
+        QCOMPARE(prompt_->messages[1].title, shortPath);
+        QVERIFY2(prompt_->messages[1].text.contains("too short"), qPrintable(prompt_->messages[1].text));
         QCOMPARE(edit("txFile")->text(), good);
         QCOMPARE(editor_->romPath(), good);
         QCOMPARE(edit("txDestination")->text(), QStringLiteral("UNSAVED EDIT"));
-        QCOMPARE(editor_->windowTitle(), langValue("frmHeadEdit", "Caption") + " - " + good);
+        QCOMPARE(editor_->windowTitle(), langValue("frmHeadEdit", "Caption") + " - " + good + " *");
         QCOMPARE(host_->statusTexts.size(), statuses);  // no ready message
         QCOMPARE(host_->progressVisible.last(), false);
         QCOMPARE(readFile(shortPath), QByteArray(size, 'A'));
@@ -594,13 +611,15 @@ private slots:
         browseTo(file("pack.zip"));
         QCOMPARE(prompt_->itemLists, (QList<QStringList>{{"one.bin", "two.bin"}}));
         QCOMPARE(edit("tcMainCode")->text().left(4), QStringLiteral("ZZZZ"));
-        QVERIFY(host_->statusTexts.last().contains("two.bin"));
+        QCOMPARE(host_->statusTexts.last(), msg(Msg::ReadyToEdit, "%r", file("pack.zip") + "(two.bin)"));
 
         edit("txDestination")->setText("FROM A ZIP");
         prompt_->answers = {PromptAnswer::Ok};
         prompt_->fileAnswers.push_back({file("saved.bin")});
         button("cmdRec")->click();
         settle();
+        QCOMPARE(prompt_->fileRequests.last().suggested,
+                 file("two.bin"));  // the image's name beside the archive
         QCOMPARE(prompt_->messages.last().text, msg(Msg::ArchiveSaveAs));
         QCOMPARE(readFile(file("saved.bin")).mid(0x100, 10), QByteArray("FROM A ZIP"));
         QCOMPARE(readFile(file("pack.zip")), archive);
@@ -625,6 +644,7 @@ private slots:
         settle();
         QCOMPARE(prompt_->messages.size(), 2);
         QCOMPARE(prompt_->messages[0].text, msg(Msg::BadChecksum));
+        QCOMPARE(prompt_->messages[0].title, file("bad.zip") + "(bad.bin)");
         QCOMPARE(prompt_->messages[1].text, msg(Msg::ArchiveSaveAs));
         const QByteArray fixed = readFile(file("fixed.bin"));
         QCOMPARE(fixed.size(), makeImage(true).size());
@@ -633,37 +653,283 @@ private slots:
         QCOMPARE(editor_->romPath(), file("fixed.bin"));
     }
 
-    // The editor reads every file as a plain image; an SMD file gets a warning and the offer
-    // of the converter.
-    void smdFileIsSentToTheConverterOnRequest_data() {
-        QTest::addColumn<bool>("accept");
-        QTest::newRow("to the converter") << true;
-        QTest::newRow("stay") << false;
-    }
-    void smdFileIsSentToTheConverterOnRequest() {
-        QFETCH(bool, accept);
-        QByteArray smd(512 + 16384, '\0');
-        smd[0] = 1;
-        smd[1] = 3;
-        smd[8] = '\xAA';
-        smd[9] = '\xBB';
-        smd[0x300] = 1;  // so that the checksum read as a plain image is wrong
-        const QString path = file("copier.smd");
+    // An SMD file is edited through the plain image it holds: its real header shows, with no
+    // question, and a save writes it back in the SMD layout with its copier header.
+    void smdFileIsEditedThroughItsPlainImage() {
+        QByteArray plain = makeImage();
+        plain.append(QByteArray(16384 - plain.size(), '\0'));  // one whole block; the sum stays
+        QByteArray smd = toSmd(plain);
+        smd[0x40] = '\x66';  // a copier's own byte
+        const QString path = file("game.smd");
         writeFile(path, smd);
-        prompt_->answers = {accept ? PromptAnswer::Yes : PromptAnswer::No};
-        if (!accept) prompt_->answers.push_back(PromptAnswer::No);  // the checksum offer that follows
         browseTo(path);
-        QCOMPARE(prompt_->messages.first().text, msg(Msg::SmdInEditor));
-        QCOMPARE(prompt_->messages.first().icon, PromptIcon::Warning);
+        QVERIFY(prompt_->messages.isEmpty());
+        QVERIFY(host_->handedFiles.isEmpty());
+        QCOMPARE(edit("txDestination")->text(), QStringLiteral("SEGA MEGA DRIVE"));
+        QCOMPARE(edit("tcMainCode")->text(), QStringLiteral("GM 00001009-00"));
         QVERIFY(editor_->findChild<QLabel*>("lblIdentity")->text().contains("SMD"));
-        if (accept) {
-            QCOMPARE(host_->handedFiles, (QList<QStringList>{{path}}));
-            QCOMPARE(prompt_->messages.size(), 1);
-        } else {
-            QVERIFY(host_->handedFiles.isEmpty());
-            QCOMPARE(prompt_->messages.size(), 2);
-            QCOMPARE(prompt_->messages[1].text, msg(Msg::BadChecksum));
+
+        edit("txDomestic")->setFocus();
+        QTest::keyClick(edit("txDomestic"), Qt::Key_End);
+        QTest::keyClicks(edit("txDomestic"), " 2");
+        prompt_->answers = {PromptAnswer::Yes};
+        QTest::keyClick(edit("txDomestic"), Qt::Key_S, Qt::ControlModifier);
+        settle();
+        const QByteArray after = readFile(path);
+        QCOMPARE(after.size(), smd.size());
+        QCOMPARE(after.left(512), smd.left(512));
+        QByteArray expected = plain;
+        expected.replace(0x120, 20, "SONIC THE HEDGEHOG 2");
+        QCOMPARE(fromSmd(after), expected);
+        QVERIFY(editor_->findChild<QLabel*>("lblIdentity")->text().contains("SMD"));
+    }
+
+    // The checksum fix of an SMD file changes two bytes of the image it holds, nothing else.
+    void smdChecksumFixKeepsTheLayout() {
+        QByteArray plain = makeImage(false);
+        plain.append(QByteArray(2 * 16384 - plain.size(), '\0'));
+        const QByteArray smd = toSmd(plain);
+        const QString path = file("bad.smd");
+        writeFile(path, smd);
+        prompt_->answers = {PromptAnswer::Yes, PromptAnswer::Yes, PromptAnswer::Yes};
+        browseTo(path);
+        QCOMPARE(prompt_->messages.size(), 3);
+        QCOMPARE(prompt_->messages[0].text, msg(Msg::BadChecksum));
+        const QByteArray after = readFile(path);
+        QCOMPARE(after.size(), smd.size());
+        QCOMPARE(after.left(512), smd.left(512));
+        QByteArray expected = plain;
+        expected[0x18E] = '\x12';
+        expected[0x18F] = '\x33';
+        QCOMPARE(fromSmd(after), expected);
+    }
+
+    // "SONIC THE HEDGEHOG" and 30 blanks: the box shows the title alone, takes typing at
+    // both ends, and the field goes back padded with blanks.
+    void paddedTitleTakesTypingAtBothEnds() {
+        QByteArray image = makeImage();
+        image.replace(0x120, 48, QByteArray("SONIC THE HEDGEHOG").leftJustified(48, ' '));
+        const QString path = file("padded title.bin");
+        writeFile(path, image);
+        browseTo(path);
+        QLineEdit* title = edit("txDomestic");
+        QCOMPARE(title->text(), QStringLiteral("SONIC THE HEDGEHOG"));
+        QCOMPARE(title->maxLength(), 48);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_End);
+        QTest::keyClicks(title, " 2");
+        QTest::keyClick(title, Qt::Key_Home);
+        QTest::keyClicks(title, "THE ");
+        QCOMPARE(title->text(), QStringLiteral("THE SONIC THE HEDGEHOG 2"));
+        QVERIFY(editor_->windowTitle().endsWith(" *"));
+        prompt_->answers = {PromptAnswer::Yes};
+        button("cmdRec")->click();
+        settle();
+        image.replace(0x120, 48, "THE SONIC THE HEDGEHOG 2" + QByteArray(24, ' '));
+        QCOMPARE(readFile(path), image);
+        QCOMPARE(editor_->windowTitle(), langValue("frmHeadEdit", "Caption") + " - " + path);
+    }
+
+    // Loading another file, the close button, the frame's close box and the main window's
+    // quit or language switch ask before an unsaved edit is lost: Save saves (asking as
+    // Save does), Discard drops it, Cancel keeps everything as it was.
+    void unsavedEditsAreAskedAbout_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<PromptAnswer>("answer");
+        for (const char* action : {"load", "exit button", "close box", "quit"}) {
+            QTest::addRow("%s, save", action) << QString(action) << PromptAnswer::Yes;
+            QTest::addRow("%s, discard", action) << QString(action) << PromptAnswer::No;
+            QTest::addRow("%s, cancel", action) << QString(action) << PromptAnswer::Cancel;
         }
+    }
+    void unsavedEditsAreAskedAbout() {
+        QFETCH(QString, action);
+        QFETCH(PromptAnswer, answer);
+        const QString path = loadGood();
+        const QString other = file("other.bin");
+        QByteArray otherImage = makeImage();
+        otherImage.replace(0x180, 4, "OTHR");
+        writeFile(other, otherImage);
+        QVERIFY(!editor_->windowTitle().endsWith("*"));
+        QTest::keyClicks(edit("txDomestic"), "X");  // at the start of the title: "XSONIC..."
+        indexed<QCheckBox>(editor_.get(), "chkDev", 13)->click();
+        QCOMPARE(editor_->windowTitle(), langValue("frmHeadEdit", "Caption") + " - " + path + " *");
+
+        prompt_->answers = {answer};
+        if (answer == PromptAnswer::Yes) prompt_->answers.push_back(PromptAnswer::Yes);  // overwrite?
+        bool allowed = true;
+        if (action == "load") {
+            browseTo(other);
+        } else if (action == "exit button") {
+            button("cmdExit")->click();
+        } else if (action == "close box") {
+            editor_->close();
+        } else {
+            allowed = editor_->mayDiscard();
+        }
+        QVERIFY(prompt_->messages.size() >= 1);
+        const MessageRequest& question = prompt_->messages[0];
+        QCOMPARE(question.text, msg(Msg::UnsavedEdits, "%r", path));
+        QCOMPARE(question.icon, PromptIcon::Warning);
+        QCOMPARE(question.buttons, PromptButtons::YesNoCancel);
+        if (answer == PromptAnswer::Yes) QCOMPARE(prompt_->messages[1].text, msg(Msg::OverwriteMSG));
+
+        const bool saved = answer == PromptAnswer::Yes;
+        const bool goesOn = answer != PromptAnswer::Cancel;
+        QCOMPARE(readFile(path).mid(0x120, 1), saved ? QByteArray("X") : QByteArray("S"));
+        QCOMPARE(readFile(path).mid(0x190, 4), saved ? QByteArray("J6MG") : QByteArray("GJ6 "));
+        if (action == "load") {
+            QCOMPARE(editor_->romPath(), goesOn ? other : path);
+            QCOMPARE(edit("tcMainCode")->text().left(4), goesOn ? QString("OTHR") : QString("GM 0"));
+        } else if (action == "quit") {
+            QCOMPARE(allowed, goesOn);
+        } else {
+            QCOMPARE(editor_->document() == nullptr, goesOn);
+        }
+        if (!goesOn) {
+            QCOMPARE(edit("txDomestic")->text().left(4), QStringLiteral("XSON"));
+            QVERIFY(editor_->windowTitle().endsWith(" *"));
+            QVERIFY(editor_->hasUnsavedEdits());
+        }
+    }
+
+    // Save as starts on the current file; a name typed without an extension gets ".bin",
+    // and a file already under that name is asked about; ".smd" writes the SMD layout.
+    void saveAsSuggestsTheNameAndAddsBin() {
+        const QString path = loadGood();
+        edit("tcMainCode")->setText("GM AS");
+        QTest::keyClicks(edit("tcMainCode"), "!");
+        prompt_->fileAnswers.push_back({file("renamed")});
+        button("cmdRecComo")->click();
+        settle();
+        QCOMPARE(prompt_->fileRequests.last().suggested, path);
+        QCOMPARE(editor_->romPath(), file("renamed.bin"));
+        QCOMPARE(readFile(file("renamed.bin")).mid(0x180, 6), QByteArray("GM AS!"));
+        QVERIFY(!QFile::exists(file("renamed")));
+
+        // Under the added extension a file exists: No keeps it.
+        writeFile(file("taken.bin"), "keep me");
+        prompt_->fileAnswers.push_back({file("taken")});
+        prompt_->answers = {PromptAnswer::No};
+        button("cmdRecComo")->click();
+        settle();
+        QCOMPARE(prompt_->messages.last().text, msg(Msg::OverwriteMSG));
+        QCOMPARE(prompt_->messages.last().title, file("taken.bin"));
+        QCOMPARE(readFile(file("taken.bin")), QByteArray("keep me"));
+        QCOMPARE(prompt_->fileRequests.last().suggested, file("renamed.bin"));
+
+        prompt_->fileAnswers.push_back({file("as.SMD")});
+        button("cmdRecComo")->click();
+        settle();
+        QByteArray plain = readFile(file("renamed.bin"));
+        QCOMPARE(readFile(file("as.SMD")), toSmd(plain));
+        QVERIFY(editor_->findChild<QLabel*>("lblIdentity")->text().contains("SMD"));
+    }
+
+    // Play on an archive of several images hands the launcher a private copy of the one
+    // chosen (the emulator would start the first); a single image goes as its archive.
+    void playHandsTheChosenImageOfAnArchive() {
+        if (QStandardPaths::findExecutable("zip").isEmpty()) QSKIP("zip is not installed");
+        QTemporaryDir runtime;
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        writeFile(file("one.bin"), makeImage());
+        QByteArray second = makeImage();
+        second.replace(0x180, 4, "TWO!");
+        writeFile(file("two.bin"), second);
+        QProcess zip;
+        zip.setWorkingDirectory(dir_.path());
+        zip.start("zip", {"-q", "both.zip", "one.bin", "two.bin"});
+        QVERIFY(zip.waitForFinished() && zip.exitCode() == 0);
+        zip.start("zip", {"-q", "single.zip", "two.bin"});
+        QVERIFY(zip.waitForFinished() && zip.exitCode() == 0);
+
+        prompt_->itemAnswers.push_back("two.bin");
+        browseTo(file("both.zip"));
+        QCOMPARE(editor_->windowTitle(),
+                 langValue("frmHeadEdit", "Caption") + " - " + file("both.zip") + "(two.bin)");
+        button("cmdPlay")->click();
+        QCOMPARE(host_->launcherPaths.size(), 1);
+        const QString copy = host_->launcherPaths.last();
+        QCOMPARE(QFileInfo(copy).absolutePath(), runtime.filePath("vantorel"));
+        QCOMPARE(readFile(copy), second);
+        QCOMPARE(QFileInfo(copy).permissions() &
+                     ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(runtime.filePath("vantorel")).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                      QFile::WriteOther | QFile::ExeOther),
+                 QFileDevice::Permissions());
+        removePlayCopies();
+        QVERIFY(!QFile::exists(copy));
+
+        browseTo(file("single.zip"));
+        button("cmdPlay")->click();
+        QCOMPARE(host_->launcherPaths.last(), file("single.zip"));
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    }
+
+    // The copy Play hands over lives in a folder of the user's alone, and nothing already in
+    // the way (a stale copy, a link planted under its name) is followed or kept.
+    void playCopyIsPrivate_data() {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("runtime folder") << "";
+        QTest::newRow("no runtime folder") << "unset";
+        QTest::newRow("folder others may read") << "open folder";
+        QTest::newRow("stale copy") << "stale";
+        QTest::newRow("link under the copy's name") << "link";
+        QTest::newRow("folder is a link") << "folder link";
+    }
+    void playCopyIsPrivate() {
+        QFETCH(QString, setup);
+        QTemporaryDir runtime;
+        QTemporaryDir elsewhere;
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QString folder = setup == "unset"
+                                   ? QDir(QDir::tempPath()).filePath(QString("vantorel-%1").arg(::getuid()))
+                                   : runtime.filePath("vantorel");
+        if (setup == "unset")
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        const QString outside = elsewhere.filePath("victim.bin");
+        writeFile(outside, "untouched");
+        if (setup == "open folder") {
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther);
+        } else if (setup == "stale") {
+            QDir().mkpath(folder);
+            writeFile(QDir(folder).filePath("game.bin"), "stale copy from a crash");
+        } else if (setup == "link") {
+            QDir().mkpath(folder);
+            QVERIFY(QFile::link(outside, QDir(folder).filePath("game.bin")));
+        } else if (setup == "folder link") {
+            QVERIFY(QFile::link(elsewhere.path(), folder));
+        }
+        const Bytes image = {1, 2, 3, 4};
+        const Result<QString> copy = writePlayCopy(image, "roms/game.bin");
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        QCOMPARE(readFile(outside), QByteArray("untouched"));
+        if (setup == "folder link") {
+            QVERIFY(!copy.ok());
+            QVERIFY(QDir(elsewhere.path()).entryList(QDir::Files).size() == 1);
+            return;
+        }
+        QVERIFY2(copy.ok(), copy.ok() ? "" : copy.error().description().c_str());
+        QCOMPARE(copy.value(), QDir(folder).filePath("game.bin"));
+        QCOMPARE(readFile(copy.value()), QByteArray("\x01\x02\x03\x04"));
+        QVERIFY(!QFileInfo(copy.value()).isSymLink());
+        QCOMPARE(QFileInfo(copy.value()).permissions() &
+                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                 QFileDevice::Permissions());
+        removePlayCopies();
+        QVERIFY(!QFile::exists(copy.value()));
+        if (setup == "unset") QDir(folder).removeRecursively();
     }
 
     void documentKeysOpenAndSave() {
