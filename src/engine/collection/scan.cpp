@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "engine/convert/smd.h"
@@ -126,23 +127,27 @@ void scanArchive(const fs::path& path, archive::Kind kind, Buffers& buffers, Sca
     std::vector<std::string> names = rom::imageCandidates(entries.value(), kind);
     if (names.empty())
         for (const archive::Entry& e : entries.value()) names.push_back(e.name);
-    for (const std::string& name : names) {
-        auto bytes = archive::readEntry(source, name);
-        if (!bytes) {
-            out.failures.push_back({path, name, bytes.error()});
-            continue;
-        }
-        ScannedImage image;
-        image.path = path;
-        image.entry = name;
-        image.archive = kind;
-        image.imagesInFile = names.size();
-        if (auto hashed = hashInMemory(bytes.value(), image, buffers); !hashed) {
-            out.failures.push_back({path, name, hashed.error()});
-            continue;
-        }
-        out.images.push_back(std::move(image));
-    }
+    const std::set<std::string> wanted(names.begin(), names.end());
+    // One pass over the archive: a solid 7z of many images is unpacked once.
+    auto read = archive::readEntries(
+        source, [&](const std::string& name) { return wanted.count(name) != 0; },
+        [&](const std::string& name, Result<Bytes> bytes) {
+            if (!bytes) {
+                out.failures.push_back({path, name, bytes.error()});
+                return;
+            }
+            ScannedImage image;
+            image.path = path;
+            image.entry = name;
+            image.archive = kind;
+            image.imagesInFile = names.size();
+            if (auto hashed = hashInMemory(bytes.value(), image, buffers); !hashed) {
+                out.failures.push_back({path, name, hashed.error()});
+                return;
+            }
+            out.images.push_back(std::move(image));
+        });
+    if (!read) out.failures.push_back({path, std::nullopt, read.error()});
 }
 
 // A file that is no archive, read in chunks: SMD blocks are joined one by one on the way.
