@@ -1,5 +1,7 @@
 #include "cli/collection_input.h"
 
+#include <algorithm>
+
 #include "cli/image_input.h"
 
 namespace vantorel::cli {
@@ -9,7 +11,7 @@ std::string imageName(const collection::ScannedImage& image) {
 }
 
 bool checkCollection(const CLI::App& app, const std::string& datPath, const std::vector<std::string>& paths,
-                     CheckedCollection& out) {
+                     CheckedCollection& out, const std::vector<std::string>& own) {
     auto dat = collection::readDatFile(datPath);
     if (!dat) {
         // The DAT's own refusals name the file already; the file layer's do not.
@@ -20,6 +22,14 @@ bool checkCollection(const CLI::App& app, const std::string& datPath, const std:
     out.dat = std::move(dat.value());
     std::vector<std::filesystem::path> roots(paths.begin(), paths.end());
     collection::FileList files = collection::collectFiles(roots);
+    std::vector<std::string> skipped = own;
+    skipped.push_back(datPath);
+    std::erase_if(files.files, [&](const std::filesystem::path& file) {
+        return std::any_of(skipped.begin(), skipped.end(), [&](const std::string& other) {
+            std::error_code ec;
+            return std::filesystem::equivalent(file, other, ec);
+        });
+    });
     auto scan = collection::scanFiles(files.files);
     if (!scan) {
         reportFailure(app, printable(scan.error().description()));

@@ -20,9 +20,11 @@ struct CheckedCollection {
 };
 
 // Reads the DAT and checks every file under `paths`, reporting each one that cannot be read
-// on standard error. Fails (after reporting why) only when the DAT cannot be read.
+// on standard error. The DAT itself, and the files in `own` (a fixdat being written), are no
+// part of the collection even when they lie in it. Fails (after reporting why) only when the
+// DAT cannot be read.
 bool checkCollection(const CLI::App& app, const std::string& datPath, const std::vector<std::string>& paths,
-                     CheckedCollection& out);
+                     CheckedCollection& out, const std::vector<std::string>& own = {});
 
 // How output lines name an image: "PATH" or "ARCHIVE(ENTRY)", safe for a terminal.
 std::string imageName(const collection::ScannedImage& image);

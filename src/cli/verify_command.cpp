@@ -38,7 +38,9 @@ void reportNotes(const CLI::App& app, const collection::Dat& dat) {
 
 int run(const CLI::App& app, const Options& o) {
     CheckedCollection c;
-    if (!checkCollection(app, o.dat, o.paths, c)) return kExitFailure;
+    std::vector<std::string> own;
+    if (!o.fixdat.empty()) own.push_back(o.fixdat);
+    if (!checkCollection(app, o.dat, o.paths, c, own)) return kExitFailure;
     if (!o.json) reportNotes(app, c.dat);
     const auto& images = c.scan.images;
     const auto& matches = c.result.matches;

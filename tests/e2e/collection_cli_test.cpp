@@ -201,6 +201,18 @@ TEST_F(Cases, VerifyExitsZeroWhenEveryFileMatched) {
     EXPECT_EQ(r.err, "have 1 of 6 games, 5 missing, 0 unknown files\n");
 }
 
+TEST_F(Cases, TheDatAndTheFixdatInsideTheCollectionAreNoPartOfIt) {
+    fs::create_directory(dir_ / "c");
+    writeBytes(dir_ / "c" / "list.dat", bytes(clrmamepro()));
+    writeBytes(dir_ / "c" / "Game 01 (World).md", plainImage(1));
+    for (int round = 0; round < 2; ++round) {
+        const CliRun r = run({"verify", "--dat", "c/list.dat", "c", "--fixdat", "c/missing.xml"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "c/Game 01 (World).md: verified Game 01 (World)\n");
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "c" / "missing.xml"));
+}
+
 struct Refusal {
     const char* label;
     std::vector<std::string> args;
