@@ -180,12 +180,13 @@ public:
                 return fail(open.value().line,
                             "expected \"(\" after \"" + name + "\", found " + describe(open.value()));
             Result<void> block = Done{};
+            // From its first known block on, the file is a DAT: what goes wrong later is damage.
             if (name == "clrmamepro") {
+                recognised_ = true;
                 block = header();
-                recognised_ = true;
             } else if (name == "game" || name == "machine" || name == "resource") {
-                block = game(open.value().line);
                 recognised_ = true;
+                block = game(open.value().line);
             } else {
                 block = skipBlock(1);
             }
@@ -225,8 +226,8 @@ private:
         return "?";
     }
 
-    // Calls `field(key, value token)` for each plain key/value pair and `block(key, line)`
-    // for each key whose value is a block, until the block's ")".
+    // Calls `field(key, value token)` for each plain key/value pair and `block(key, line,
+    // depth)` for each key whose value is a block, until the block's ")".
     template <typename Field, typename Block>
     Result<void> items(int depth, Field field, Block block) {
         if (depth > kMaxDepth) return fail(lexer_.line(), "blocks nest too deep");

@@ -140,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TextStrayClose", "clrmamepro ( name x )\n)\n", kErrDatDamaged, "line 2"},
         Refusal{"TextGameWithoutName", "clrmamepro ( name x )\n\ngame ( rom ( name a ) )", kErrDatDamaged,
                 "line 3"},
+        Refusal{"TextDamagedHeader", "clrmamepro (\n name \"x\"\n version\n", kErrDatDamaged, "line 4"},
         Refusal{"PlainProse", "Hello, this is a letter.\n", kErrNotADat, "line 1"},
         Refusal{"OnlyUnknownBlocks", "emulator ( name x )\n", kErrNotADat, "neither"},
         Refusal{"Empty", "  \n\t", kErrNotADat, "empty"},
