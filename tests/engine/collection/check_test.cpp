@@ -160,6 +160,22 @@ TEST_F(Collection, RenameTakesTheListedNamesKeepsExtensionsAndASecondRunDoesNoth
     EXPECT_EQ(again.refused.size(), 1u);  // the copy still has nowhere to go
 }
 
+TEST(Rename, AGzipImageKeepsBothItsExtensions) {
+    test::TempFolder folder;
+    Dat dat;
+    dat.games = {gameOf("Game 01", image(1)), gameOf("Game 02", image(2))};
+    test::writeBytes(folder / "x.bin.gz", text(test::pack(test::Packing::Gzip, {{"", image(1)}})));
+    test::writeBytes(folder / "Game 02.md.gz", text(test::pack(test::Packing::Gzip, {{"", image(2)}})));
+    auto scan = scanFiles(collectFiles({folder.path()}).files).value();
+    ASSERT_EQ(scan.images.size(), 2u);
+    const CheckResult result = check(dat, scan.images);
+    EXPECT_EQ(result.matches[0].status, Status::Verified);  // Game 02.md.gz sorts first
+    EXPECT_EQ(result.matches[1].status, Status::Misnamed);
+    const RenamePlan plan = planRenames(dat, scan.images, result);
+    ASSERT_EQ(plan.steps.size(), 1u);
+    EXPECT_EQ(plan.steps[0].to.filename(), "Game 01.bin.gz");
+}
+
 TEST(Rename, NeverReplacesAFileThatAppearedAfterPlanning) {
     test::TempFolder folder;
     test::writeBytes(folder / "a.bin", "first");
