@@ -41,7 +41,7 @@ int run(const CLI::App& app, const Options& o) {
     std::vector<std::string> own;
     if (!o.fixdat.empty()) own.push_back(o.fixdat);
     if (!checkCollection(app, o.dat, o.paths, c, own)) return kExitFailure;
-    if (!o.json) reportNotes(app, c.dat);
+    reportNotes(app, c.dat);
     const auto& images = c.scan.images;
     const auto& matches = c.result.matches;
     if (o.json) {

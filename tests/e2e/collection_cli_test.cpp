@@ -213,6 +213,26 @@ TEST_F(Cases, TheDatAndTheFixdatInsideTheCollectionAreNoPartOfIt) {
     EXPECT_TRUE(fs::exists(dir_ / "c" / "missing.xml"));
 }
 
+TEST_F(Cases, GamesThatCannotBeMatchedPlainlyAreNoted) {
+    writeBytes(
+        dir_ / "odd.dat",
+        bytes("clrmamepro ( name odd )\n"
+              "game ( name \"Pair\" rom ( name a.bin size 1 crc 1 ) rom ( name b.bin size 1 crc 2 ) )\n"
+              "game ( name \"Bare\" rom ( name c.bin ) )\n"
+              "game ( name \"Empty\" )\n"));
+    fs::create_directory(dir_ / "c");
+    for (const char* flag : {"--json", ""}) {
+        std::vector<std::string> args = {"verify", "--dat", "odd.dat", "c"};
+        if (*flag) args.push_back(flag);
+        const CliRun r = run(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find("\"Pair\" lists 2 ROM files"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("\"Bare\" has a ROM with neither SHA-1 nor CRC32 and size"), std::string::npos);
+        EXPECT_NE(r.err.find("\"Empty\" lists no ROM"), std::string::npos);
+        EXPECT_NE(r.err.find("have 0 of 3 games, 3 missing, 0 unknown files"), std::string::npos);
+    }
+}
+
 struct Refusal {
     const char* label;
     std::vector<std::string> args;
