@@ -54,7 +54,10 @@ CommandRun setupRename(CLI::App& app) {
                     "file left alone, the others are still renamed. Unknown files are left as they are.",
                     "Exit status: 0 every rename that was due was done, 1 a name was taken, a file could\n"
                     "not be read or renamed, or the DAT could not be read, 2 usage error.");
-    app.add_option("--dat", o->dat, "the DAT whose names to take")->required()->check(nonEmptyName());
+    app.add_option("--dat", o->dat, "the DAT whose names to take")
+        ->required()
+        ->type_name("DAT")
+        ->check(nonEmptyName());
     app.add_option("PATH", o->paths, "the files and folders to rename")->required()->type_name("");
     app.add_flag("--dry-run", o->dryRun, "print the renames without doing them");
     return [&app, o] { return run(app, *o); };

@@ -107,7 +107,10 @@ CommandRun setupVerify(CLI::App& app) {
         "'have H of G games, M missing, U unknown files'.",
         "Exit status: 0 every file matched a game, 1 any was unknown or could not be read (the\n"
         "others are still reported) or the DAT could not be read, 2 usage error.");
-    app.add_option("--dat", o->dat, "the DAT to check against")->required()->check(nonEmptyName());
+    app.add_option("--dat", o->dat, "the DAT to check against")
+        ->required()
+        ->type_name("DAT")
+        ->check(nonEmptyName());
     app.add_option("PATH", o->paths, "the files and folders to check")->required()->type_name("");
     app.add_flag("--json", o->json,
                  "print one JSON object: dat (name, version), files (path,\n"
