@@ -46,6 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (bytes.value().size() > kLimit) std::abort();
     }
 
+    // The one-pass reader gives each entry within the limit or an Archive error, and stops
+    // only on an Archive error of its own.
+    std::size_t taken = 0;
+    auto pass = archive::readEntries(
+        source, [&](const std::string&) { return taken < kEntriesRead; },
+        [&](const std::string&, Result<Bytes> bytes) {
+            ++taken;
+            if (!bytes.ok())
+                expectArchiveError(bytes.error());
+            else if (bytes.value().size() > kLimit)
+                std::abort();
+        },
+        kLimit);
+    if (!pass.ok()) expectArchiveError(pass.error());
+
     auto loaded = rom::loadImageFromArchive(source);
     if (!loaded.ok()) {
         expectArchiveError(loaded.error());

@@ -18,7 +18,9 @@ CommandRun setupInfo(CLI::App& app);
 CommandRun setupMakePatch(CLI::App& app);
 CommandRun setupPatch(CLI::App& app);
 CommandRun setupPatchInfo(CLI::App& app);
+CommandRun setupRename(CLI::App& app);
 CommandRun setupSmd2Bin(CLI::App& app);
+CommandRun setupVerify(CLI::App& app);
 
 namespace {
 
@@ -38,7 +40,10 @@ constexpr std::array kCommands = {
                  &setupMakePatch},
     CommandEntry{"patch", "apply an IPS, BPS or UPS patch to an image", &setupPatch},
     CommandEntry{"patchinfo", "check a patch and show its format, sizes, CRC32s and counts", &setupPatchInfo},
+    CommandEntry{"rename", "rename images to the names a DAT lists for them", &setupRename},
     CommandEntry{"smd2bin", "convert SMD files to BIN images", &setupSmd2Bin},
+    CommandEntry{"verify", "check a collection against a DAT: verified, misnamed, unknown, missing",
+                 &setupVerify},
 };
 
 constexpr std::string_view kProgram = "vantorel-cli";

@@ -58,6 +58,12 @@ expect "nothing after patch's two files" "" "$(offered patch a.bin i.ips "")"
 expect "makepatch's images" "-dash.bin B.SMD a.bin c.Md d.gen e.zip f.7z folder g.gz" "$(offered makepatch a.bin "")"
 expect "nothing after makepatch's two images" "" "$(offered makepatch a.bin d.gen "")"
 expect "makepatch's output takes any file" "h.txt" "$(offered makepatch a.bin d.gen -o h)"
+touch l.dat M.XML
+expect "verify's DAT" "M.XML e.zip f.7z folder g.gz l.dat" "$(offered verify --dat "")"
+expect "rename's DAT after a path" "M.XML e.zip f.7z folder g.gz l.dat" "$(offered rename folder --dat "")"
+expect "verify checks any file or folder" "h.txt" "$(offered verify --dat l.dat h)"
+expect "verify's fixdat takes any file" "i.ips" "$(offered verify --dat l.dat folder --fixdat i)"
+expect "rename checks any file after its DAT" "J.BPS" "$(offered rename --dat=l.dat J)"
 expect "--format names the formats" "bps ips" "$(offered makepatch --format "")"
 expect "after --format, the images" "-dash.bin B.SMD a.bin c.Md d.gen e.zip f.7z folder g.gz" \
     "$(offered makepatch --format bps "")"

@@ -427,4 +427,36 @@ Result<Bytes> readEntry(const Source& source, std::string_view name, std::size_t
                  {wanted, source.path.string()});
 }
 
+Result<void> readEntries(const Source& source, const std::function<bool(const std::string&)>& wanted,
+                         const std::function<void(const std::string&, Result<Bytes>)>& take,
+                         std::size_t limit) {
+    auto opened = Reader::open(source);
+    if (!opened) return opened.error();
+    Reader& reader = *opened.value();
+    while (true) {
+        auto next = reader.next(source);
+        if (!next) return next.error();
+        archive_entry* e = next.value();
+        if (!e) return Done{};
+        const std::string entryName = nameOf(source, reader, e);
+        if (!wanted(entryName)) continue;
+        if (isEncrypted(e)) {
+            take(entryName, encrypted(entryName));
+            continue;
+        }
+        Bytes data;
+        if (auto read = readData(source, reader.get(), e, entryName, limit, data); !read) {
+            // Past a damaged stretch nothing more can be trusted; one entry too large can be skipped.
+            if (!read.error().is(ErrorCategory::Archive, archive_error::kEntryTooLarge) &&
+                !read.error().is(ErrorCategory::Archive, archive_error::kEncrypted))
+                return read.error();
+            take(entryName, read.error());
+            continue;
+        }
+        if (reader.kind() == Kind::Gzip)
+            if (auto sound = verifyGzip(source, reader.fd(), data.size()); !sound) return sound.error();
+        take(entryName, std::move(data));
+    }
+}
+
 }  // namespace vantorel::archive

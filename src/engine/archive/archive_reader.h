@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +84,14 @@ Result<std::vector<Entry>> listEntries(const Source& source, std::size_t limit =
 // than `limit` (it never holds more than `limit` + one chunk while finding out), an
 // encrypted entry, and a name the archive does not hold.
 Result<Bytes> readEntry(const Source& source, std::string_view name, std::size_t limit = kMaxEntrySize);
+
+// The entries `wanted` picks by name, read in one pass in archive order, so a solid archive is
+// unpacked once rather than once for each. `take` gets each one's bytes, or why that entry
+// cannot be read (over `limit`, encrypted), and the pass goes on; a damaged archive ends it
+// with that error.
+Result<void> readEntries(const Source& source, const std::function<bool(const std::string& name)>& wanted,
+                         const std::function<void(const std::string& name, Result<Bytes> data)>& take,
+                         std::size_t limit = kMaxEntrySize);
 
 // The name of a gzip file's entry: the archive's file name without a final ".gz" (any case).
 std::string gzipEntryName(const std::filesystem::path& archive);

@@ -72,6 +72,37 @@ Result<Digests> computeDigests(std::span<const std::uint8_t> data) {
     return out;
 }
 
+Result<Sha1Stream> Sha1Stream::start() {
+    const auto& loaded = loadLibCrypto();
+    if (!loaded) return loaded.error();
+    auto ctx = started(loaded.value(), loaded.value().EVP_sha1(), "SHA-1");
+    if (!ctx) return ctx.error();
+    return Sha1Stream(ctx.value().release());
+}
+
+Sha1Stream::~Sha1Stream() {
+    // A stream exists only once libcrypto has loaded.
+    if (ctx_) loadLibCrypto().value().EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_));
+}
+
+void Sha1Stream::update(std::span<const std::uint8_t> data) {
+    if (!ctx_ || data.empty()) return;
+    if (loadLibCrypto().value().EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), data.data(), data.size()) !=
+        1)
+        failed_ = true;
+}
+
+Result<std::array<std::uint8_t, 20>> Sha1Stream::finish() {
+    std::array<std::uint8_t, 20> out{};
+    unsigned int length = 0;
+    if (!ctx_ || failed_ ||
+        loadLibCrypto().value().EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), out.data(), &length) !=
+            1 ||
+        length != out.size())
+        return unavailable("SHA-1");
+    return out;
+}
+
 std::uint32_t crc32Of(std::span<const std::uint8_t> data) {
     return static_cast<std::uint32_t>(crc32_z(crc32_z(0, Z_NULL, 0), data.data(), data.size()));
 }

@@ -21,6 +21,27 @@ struct Digests {
 // has no MD5): System error ENOSYS, args {digest name}.
 Result<Digests> computeDigests(std::span<const std::uint8_t> data);
 
+// SHA-1 fed piece by piece, for data read in chunks rather than held whole. Moves, never
+// copies; start() fails as computeDigests does when libcrypto refuses SHA-1.
+class Sha1Stream {
+public:
+    static Result<Sha1Stream> start();
+    Sha1Stream(Sha1Stream&& other) noexcept : ctx_(other.ctx_), failed_(other.failed_) {
+        other.ctx_ = nullptr;
+    }
+    Sha1Stream& operator=(Sha1Stream&&) = delete;
+    ~Sha1Stream();
+
+    void update(std::span<const std::uint8_t> data);
+    // The digest of everything fed; the stream is spent afterwards.
+    Result<std::array<std::uint8_t, 20>> finish();
+
+private:
+    explicit Sha1Stream(void* ctx) : ctx_(ctx) {}
+    void* ctx_;
+    bool failed_ = false;
+};
+
 // CRC32 alone, for when the other two are not wanted.
 std::uint32_t crc32Of(std::span<const std::uint8_t> data);
 

@@ -158,6 +158,39 @@ TEST_P(SeveralEntries, ListsFilesInOrderWithoutFoldersAndReadsEach) {
     EXPECT_TRUE(readEntry(source, "roms/").error().is(ErrorCategory::Archive, archive_error::kNoSuchEntry));
 }
 
+TEST_P(SeveralEntries, ReadsTheWantedEntriesInOnePassInArchiveOrder) {
+    const std::vector<Packed> files = {{"roms/a.bin", pattern(20000, 4)},
+                                       {"readme.txt", {'h', 'i'}},
+                                       {"roms/b.smd", pattern(70000, 5)},
+                                       {"roms/c.bin", pattern(300, 7)}};
+    const Bytes packed = pack(GetParam(), files);
+    std::vector<std::string> asked;
+    std::vector<std::pair<std::string, Bytes>> got;
+    std::vector<std::string> tooLarge;
+    auto pass = readEntries(
+        inMemory(packed),
+        [&](const std::string& name) {
+            asked.push_back(name);
+            return name != "readme.txt";
+        },
+        [&](const std::string& name, Result<Bytes> data) {
+            if (data.ok())
+                got.emplace_back(name, std::move(data.value()));
+            else if (data.error().is(ErrorCategory::Archive, archive_error::kEntryTooLarge))
+                tooLarge.push_back(name);
+        },
+        // Under b.smd's size: that one entry is refused, the pass goes on.
+        60000);
+    ASSERT_TRUE(pass.ok()) << pass.error().description();
+    EXPECT_EQ(asked, (std::vector<std::string>{"roms/a.bin", "readme.txt", "roms/b.smd", "roms/c.bin"}));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].first, "roms/a.bin");
+    EXPECT_TRUE(got[0].second == files[0].data);
+    EXPECT_EQ(got[1].first, "roms/c.bin");
+    EXPECT_TRUE(got[1].second == files[3].data);
+    EXPECT_EQ(tooLarge, std::vector<std::string>{"roms/b.smd"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, SeveralEntries,
                          ::testing::Values(Packing::Zip, Packing::ZipStored, Packing::SevenZip),
                          [](const auto& info) { return std::string(test::packingName(info.param)); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/archive/archive_reader.h"
+#include "engine/collection/dat.h"
 #include "engine/common/error.h"
 #include "engine/common/file_io.h"
 #include "engine/common/ini.h"
@@ -251,6 +252,9 @@ const std::vector<ErrorText> kErrorTexts = {
     {ErrorCategory::Format, rom::kErrFieldTooLong, {"%1", "%2", "%3"}},
     {ErrorCategory::Format, rom::kErrNotLatin1, {"%1"}},
     {ErrorCategory::Format, rom::kErrRomEndOutOfRange, {"%1"}},
+    {ErrorCategory::Format, collection::kErrDatDamaged, {"%1", "%2", "%3"}},
+    {ErrorCategory::Format, collection::kErrNotADat, {"%1", "%2"}},
+    {ErrorCategory::Format, collection::kErrDatArchive, {"%1", "%2"}},
     {ErrorCategory::Patch, patch::kDamagedIpsError, {"%1", "%2"}},
     {ErrorCategory::Patch, patch::kEmptyFileError, {"%1"}},
     {ErrorCategory::Patch, patch::kUnknownPatchError, {}},

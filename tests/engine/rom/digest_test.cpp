@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,31 @@ TEST(Hex, LowerCaseTwoDigitsAByte) {
     EXPECT_EQ("", toHex({}));
     EXPECT_EQ("00000001", crc32Hex(1));
     EXPECT_EQ("deadbeef", crc32Hex(0xDEADBEEF));
+}
+
+// Fed in pieces of any size, the stream gives what one pass over the whole gives.
+class Sha1Pieces : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Sha1Pieces, MatchTheWholeDigest) {
+    std::vector<std::uint8_t> data(100003);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 131 + (i >> 7));
+    auto stream = Sha1Stream::start();
+    ASSERT_TRUE(stream.ok());
+    const std::size_t piece = GetParam();
+    for (std::size_t at = 0; at < data.size(); at += piece)
+        stream.value().update(
+            std::span<const std::uint8_t>(data).subspan(at, std::min(piece, data.size() - at)));
+    auto streamed = stream.value().finish();
+    ASSERT_TRUE(streamed.ok());
+    EXPECT_EQ(toHex(streamed.value()), toHex(computeDigests(data).value().sha1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Digest, Sha1Pieces, ::testing::Values(1, 63, 64, 65, 4096, 100003));
+
+TEST(Sha1Stream, OfNothingIsTheEmptyDigest) {
+    auto stream = Sha1Stream::start();
+    ASSERT_TRUE(stream.ok());
+    EXPECT_EQ(toHex(stream.value().finish().value()), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
 }  // namespace
