@@ -24,7 +24,8 @@ namespace vantorel::lang {
     X(InvalidIPS)                                                                                   \
     X(CNVStopped) X(ChooseEntry) X(ArchiveSaveAs) X(SmdInEditor) X(SrcLooksSmd) X(SrcLooksBin)      \
     X(PatchInfoIps) X(PatchInfoBps) X(PatchInfoUps) X(SelOrigMkErr) X(SelModMkErr) X(SelPatchMkErr) \
-    X(PatchOverInput) X(SavePatchAs) X(BpsPatches) X(CantMakePatch) X(MakingPatch) X(PatchMade)
+    X(PatchOverInput) X(SavePatchAs) X(BpsPatches) X(CantMakePatch) X(MakingPatch) X(PatchMade) \
+    X(PatchInfoXdelta) X(PatchInfoXdeltaNames)
 // clang-format on
 
 enum class Msg {
