@@ -161,23 +161,15 @@ Result<Header> readHeader(std::span<const std::uint8_t> patch) {
         VCD_READ(patch, position, patch.size(), length, "the application header's length");
         if (length > patch.size() - position)
             return damaged(kTruncatedPatchError, position, "it ends inside its application header");
-        // xdelta3 writes "target/compression/source/compression"; a path with slashes of its
-        // own cannot be told apart, so only the plain four-part form gives names.
+        // xdelta3 writes "target/compression/source/compression" with the files' base names;
+        // any other text (set with -A) gives no names.
         const std::string text(reinterpret_cast<const char*>(patch.data() + position),
                                static_cast<std::size_t>(length));
-        std::array<std::string, 4> parts;
-        std::size_t part = 0, from = 0;
-        bool plain = true;
-        for (std::size_t slash; (slash = text.find('/', from)) != std::string::npos; from = slash + 1) {
-            if (part == 4) {
-                plain = false;
-                break;
-            }
-            parts[part++] = text.substr(from, slash - from);
-        }
-        if (plain && part == 4 && from == text.size()) {
-            h.targetName = parts[0];
-            h.sourceName = parts[2];
+        if (std::count(text.begin(), text.end(), '/') == 3) {
+            const std::size_t first = text.find('/'), second = text.find('/', first + 1),
+                              third = text.find('/', second + 1);
+            h.targetName = text.substr(0, first);
+            h.sourceName = text.substr(second + 1, third - second - 1);
         }
         position += static_cast<std::size_t>(length);
     }

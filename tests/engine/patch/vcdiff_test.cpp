@@ -1,0 +1,321 @@
+#include "engine/patch/vcdiff.h"
+
+#include <gtest/gtest.h>
+#include <lzma.h>
+
+#include <string>
+#include <vector>
+
+#include "beat_builder.h"
+#include "engine/patch/patch_format.h"
+#include "vcdiff_builder.h"
+
+namespace vantorel::patch {
+namespace {
+
+using test::adlerOf;
+using test::bytesOf;
+using test::VcdiffBuilder;
+using test::VcdWindow;
+namespace vcd = test::vcd;
+
+const Bytes kImage = bytesOf("abcdefghijklmnop");
+
+// A window making `made`, its Adler-32 included.
+VcdWindow checked(VcdWindow w, const std::string& made) {
+    w.targetSize = made.size();
+    w.adler = adlerOf(bytesOf(made));
+    return w;
+}
+
+struct DecodeCase {
+    const char* name;
+    std::vector<std::pair<VcdWindow, std::string>> windows;  // each with what it makes
+};
+
+class VcdiffDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(VcdiffDecode, MakesWhatEachWindowDescribes) {
+    VcdiffBuilder b;
+    std::string whole;
+    for (const auto& [w, made] : GetParam().windows) {
+        b.window(checked(w, made));
+        whole += made;
+    }
+    auto applied = applyVcdiff(kImage, b.build());
+    ASSERT_TRUE(applied.ok()) << applied.error().description();
+    EXPECT_EQ(std::string(applied.value().image.begin(), applied.value().image.end()), whole);
+    EXPECT_EQ(applied.value().format, PatchFormat::Xdelta);
+    EXPECT_FALSE(applied.value().warning);
+    EXPECT_EQ(applied.value().resultCrc32, test::crcOf(bytesOf(whole)));
+}
+
+VcdWindow fromSource(std::uint64_t size, std::uint64_t at, Bytes data, Bytes inst, Bytes addr) {
+    return VcdWindow{vcd::kFromSource, size, at, 0, std::move(data), std::move(inst), std::move(addr), {}, 0};
+}
+VcdWindow plain(Bytes data, Bytes inst, Bytes addr = {}) {
+    return VcdWindow{0, 0, 0, 0, std::move(data), std::move(inst), std::move(addr), {}, 0};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VcdiffDecode,
+    ::testing::Values(
+        DecodeCase{"Add", {{plain(bytesOf("xyz"), {vcd::add(3)}), "xyz"}}},
+        DecodeCase{"AddSizeFollows", {{plain(Bytes(20, 'q'), {vcd::add(0), 20}), std::string(20, 'q')}}},
+        DecodeCase{"Run", {{plain(bytesOf("R"), {vcd::kRun, 5}), "RRRRR"}}},
+        DecodeCase{"CopySelfFromSegment", {{fromSource(8, 2, {}, {vcd::copy(4, 0)}, {3}), "fghi"}}},
+        DecodeCase{"CopyHereOverlapsWhatItMakes",
+                   {{plain(bytesOf("ab"), {vcd::add(2), vcd::copy(4, 1)}, {2}), "ababab"}}},
+        DecodeCase{"CopyNearLastAddress",
+                   {{fromSource(16, 0, {}, {vcd::copy(4, 0), vcd::copy(4, 2)}, {3, 5}), "defgijkl"}}},
+        DecodeCase{"CopyNearOlderSlot",
+                   {{fromSource(16, 0, {}, {vcd::copy(4, 0), vcd::copy(4, 0), vcd::copy(4, 3)}, {1, 8, 2}),
+                     "bcdeijklklmn"}}},
+        DecodeCase{"CopySameAddress",
+                   {{fromSource(16, 0, {}, {vcd::copy(4, 0), vcd::copy(4, 6)}, {10, 10}), "klmnklmn"}}},
+        DecodeCase{"CopySameSlotNeverFilledIsZero",
+                   {{fromSource(16, 0, {}, {vcd::copy(4, 0), vcd::copy(0, 8), 5}, {3, 3}), "defgabcde"}}},
+        DecodeCase{"CopySizeFollows",
+                   {{fromSource(16, 0, {}, {vcd::copy(0, 0), 19}, {0}), "abcdefghijklmnopabc"}}},
+        DecodeCase{"AddThenCopyPair",
+                   {{fromSource(16, 0, bytesOf("Z"), {vcd::addCopy(1, 4, 0)}, {0}), "Zabcd"}}},
+        DecodeCase{"AddThenCopySameMode",
+                   {{fromSource(16, 0, bytesOf("YZ"), {vcd::copy(4, 0), vcd::addCopy(2, 4, 6)}, {9, 9}),
+                     "jklmYZjklm"}}},
+        DecodeCase{"CopyThenAddPair", {{fromSource(16, 0, bytesOf("!"), {vcd::copyAdd(0)}, {12}), "mnop!"}}},
+        DecodeCase{"CopyRunsFromSegmentIntoWindow",
+                   {{fromSource(4, 12, {}, {vcd::copy(6, 0)}, {2}), "opopop"}}},
+        DecodeCase{"SecondWindowFromResult",
+                   {{plain(bytesOf("wxyz"), {vcd::add(4)}), "wxyz"},
+                    {VcdWindow{vcd::kFromTarget, 4, 0, 0, {}, {vcd::copy(4, 0)}, {1}, {}, 0}, "xyzx"}}},
+        DecodeCase{"WindowsFromSeveralSegments",
+                   {{fromSource(4, 0, {}, {vcd::copy(4, 0)}, {0}), "abcd"},
+                    {fromSource(4, 8, bytesOf("-"), {vcd::copyAdd(0)}, {0}), "ijkl-"},
+                    {plain(bytesOf("."), {vcd::kRun, 3}), "..."}}},
+        DecodeCase{"EmptyWindow", {{plain({}, {}), ""}, {plain(bytesOf("e"), {vcd::add(1)}), "e"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct DamageCase {
+    const char* name;
+    Bytes patch;
+    int number;
+};
+
+class VcdiffDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(VcdiffDamage, IsRefusedWithItsReason) {
+    auto applied = applyVcdiff(kImage, GetParam().patch);
+    ASSERT_FALSE(applied.ok());
+    EXPECT_EQ(applied.error().number(), GetParam().number) << applied.error().description();
+    EXPECT_EQ(applied.error().category(), ErrorCategory::Patch);
+}
+
+Bytes oneWindow(VcdWindow w) {
+    return VcdiffBuilder().window(std::move(w)).build();
+}
+
+Bytes withHeaderByte(std::size_t at, std::uint8_t value) {
+    Bytes p = oneWindow(plain(bytesOf("x"), {vcd::add(1)}));
+    p[at] = value;
+    return p;
+}
+
+VcdWindow sized(VcdWindow w, std::uint64_t targetSize) {
+    w.targetSize = targetSize;
+    return w;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VcdiffDamage,
+    ::testing::Values(
+        DamageCase{"OtherVersion", withHeaderByte(3, 1), kUnsupportedPatchError},
+        DamageCase{"UnknownHeaderBits", withHeaderByte(4, 0x08), kMalformedPatchError},
+        DamageCase{"CustomCodeTable", VcdiffBuilder().codeTable({1, 2, 3}).build(), kUnsupportedPatchError},
+        DamageCase{"UnknownCompressor", VcdiffBuilder().secondary(3).build(), kUnsupportedPatchError},
+        DamageCase{"UnknownWindowBits", withHeaderByte(5, 0x08), kMalformedPatchError},
+        DamageCase{"SegmentFromSourceAndResult",
+                   oneWindow(VcdWindow{3, 4, 0, 4, {}, {vcd::copy(4, 0)}, {0}, {}, 0}), kMalformedPatchError},
+        DamageCase{"WritesPastItsWindow", oneWindow(sized(plain(bytesOf("abcd"), {vcd::add(4)}), 3)),
+                   kOffsetOutOfRangeError},
+        DamageCase{"AddsMoreThanItsData", oneWindow(sized(plain(bytesOf("ab"), {vcd::add(4)}), 4)),
+                   kTruncatedPatchError},
+        DamageCase{"RunWithoutItsByte", oneWindow(sized(plain({}, {vcd::kRun, 4}), 4)), kTruncatedPatchError},
+        DamageCase{"SizeCutShort", oneWindow(sized(plain(bytesOf("ab"), {vcd::add(0), 0x81}), 2)),
+                   kTruncatedPatchError},
+        DamageCase{"CopyFromAhead", oneWindow(sized(plain({}, {vcd::copy(4, 0)}, {0}), 4)),
+                   kOffsetOutOfRangeError},
+        DamageCase{"CopyHereTooFar",
+                   oneWindow(sized(plain(bytesOf("ab"), {vcd::add(2), vcd::copy(4, 1)}, {3}), 6)),
+                   kOffsetOutOfRangeError},
+        DamageCase{"CopyWithoutAddress", oneWindow(sized(fromSource(8, 0, {}, {vcd::copy(4, 0)}, {}), 4)),
+                   kTruncatedPatchError},
+        DamageCase{"MakesLessThanStated", oneWindow(sized(plain(bytesOf("abcd"), {vcd::add(4)}), 5)),
+                   kMalformedPatchError},
+        DamageCase{"LeavesDataUnused", oneWindow(sized(plain(bytesOf("abcde"), {vcd::add(4)}), 4)),
+                   kMalformedPatchError},
+        DamageCase{"ResultSegmentNotMadeYet",
+                   oneWindow(VcdWindow{vcd::kFromTarget, 4, 0, 4, {}, {vcd::copy(4, 0)}, {0}, {}, 0}),
+                   kOffsetOutOfRangeError},
+        DamageCase{"PackedWithoutCompressor",
+                   oneWindow(VcdWindow{0, 0, 0, 1, bytesOf("x"), {vcd::add(1)}, {}, {}, 1}),
+                   kMalformedPatchError},
+        DamageCase{"LargerThanAnImage", oneWindow(sized(plain({}, {}), kMaxInputSize + 1)),
+                   kResultTooLargeError},
+        DamageCase{
+            "ChecksumOfItsOwnBytes",
+            oneWindow(VcdWindow{0, 0, 0, 1, bytesOf("x"), {vcd::add(1)}, {}, adlerOf(bytesOf("y")), 0}),
+            kPatchChecksumError},
+        DamageCase{"DjwNotUnpacked",
+                   VcdiffBuilder()
+                       .secondary(1)
+                       .window(VcdWindow{0, 0, 0, 1, {1, 2}, {vcd::add(1)}, {}, {}, 1})
+                       .build(),
+                   kUnsupportedPatchError}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VcdiffDamage, EveryCutIsRefused) {
+    VcdiffBuilder b;
+    const std::size_t headerEnd = b.appHeader("hack.bin//game.bin/").build().size();
+    b.window(checked(fromSource(16, 0, bytesOf("Z"), {vcd::addCopy(1, 4, 0)}, {0}), "Zabcd"));
+    // A cut at a window's start leaves a shorter patch that is whole; every other cut is damage.
+    const std::size_t secondWindow = b.build().size();
+    const Bytes whole = b.window(checked(plain(bytesOf("."), {vcd::kRun, 3}), "...")).build();
+    ASSERT_TRUE(applyVcdiff(kImage, whole).ok());
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        if (size == headerEnd || size == secondWindow) continue;
+        auto applied = applyVcdiff(kImage, Bytes(whole.begin(), whole.begin() + size));
+        ASSERT_FALSE(applied.ok()) << "cut to " << size;
+        EXPECT_TRUE(applied.error().number() == kTruncatedPatchError ||
+                    applied.error().number() == kUnknownPatchError ||
+                    applied.error().number() == kMalformedPatchError)
+            << size << ": " << applied.error().description();
+    }
+    auto first = applyVcdiff(kImage, Bytes(whole.begin(), whole.begin() + secondWindow));
+    ASSERT_TRUE(first.ok()) << first.error().description();
+    EXPECT_EQ(first.value().image, bytesOf("Zabcd"));
+}
+
+TEST(VcdiffImage, AnotherImageFailsTheChecksumAndNothingIsMade) {
+    const Bytes patch =
+        VcdiffBuilder().window(checked(fromSource(16, 0, {}, {vcd::copy(8, 0)}, {4}), "efghijkl")).build();
+    Bytes other = kImage;
+    other[6] ^= 1;
+    auto applied = applyVcdiff(other, patch);
+    ASSERT_FALSE(applied.ok());
+    EXPECT_EQ(applied.error().number(), kXdeltaWrongImageError);
+    EXPECT_NE(applied.error().description().find("probably made for another image"), std::string::npos);
+    EXPECT_EQ(applied.error().args(), (std::vector<std::string>{"1", "0x0"}));
+
+    ApplyOptions anyway;
+    anyway.ignoreChecksum = true;
+    auto forced = applyVcdiff(other, patch, anyway);
+    ASSERT_TRUE(forced.ok());
+    ASSERT_TRUE(forced.value().warning);
+    EXPECT_EQ(forced.value().warning->number(), kXdeltaWrongImageError);
+
+    auto shorter = applyVcdiff(Bytes(kImage.begin(), kImage.begin() + 12), patch, anyway);
+    ASSERT_FALSE(shorter.ok());
+    EXPECT_EQ(shorter.error().number(), kXdeltaWrongImageError);
+}
+
+TEST(VcdiffStudy, TellsWhatTheHeadersSay) {
+    const Bytes patch = VcdiffBuilder()
+                            .appHeader("hack.bin//game.bin/")
+                            .window(checked(fromSource(8, 4, {}, {vcd::copy(4, 0)}, {0}), "efgh"))
+                            .window(checked(plain(bytesOf("."), {vcd::kRun, 3}), "..."))
+                            .window(plain(bytesOf("!"), {vcd::add(1)}))
+                            .build();
+    auto s = studyVcdiff(patch);
+    ASSERT_TRUE(s.ok()) << s.error().description();
+    EXPECT_EQ(s.value().secondary, Secondary::None);
+    EXPECT_EQ(s.value().targetName, "hack.bin");
+    EXPECT_EQ(s.value().sourceName, "game.bin");
+    EXPECT_EQ(s.value().windowCount, 3u);
+    EXPECT_EQ(s.value().targetSize, 7u);
+    EXPECT_EQ(s.value().sourceReadEnd, 12u);
+    EXPECT_EQ(s.value().checkedWindows, 2u);
+
+    auto info = studyPatch(patch);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(info.value().format, PatchFormat::Xdelta);
+    EXPECT_EQ(info.value().windowCount, 3u);
+    EXPECT_EQ(info.value().secondary, "none");
+    EXPECT_EQ(describePatch(info.value()).substr(0, 22), "xdelta patch, 3 window");
+}
+
+TEST(VcdiffStudy, NamesOnlyFromThePlainAppHeader) {
+    for (const auto& [text, target, source] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"t.bin/lzma/s.bin/gz", "t.bin", "s.bin"},
+             {"a/b/c/d/e/", "", ""},
+             {"only-a-name", "", ""},
+             {"", "", ""}}) {
+        auto s = studyVcdiff(VcdiffBuilder().appHeader(text).build());
+        ASSERT_TRUE(s.ok()) << text;
+        EXPECT_EQ(s.value().targetName, target) << text;
+        EXPECT_EQ(s.value().sourceName, source) << text;
+    }
+}
+
+// Packs each window's data section with one LZMA stream flushed per window, as xdelta3 does.
+class LzmaPacker {
+public:
+    LzmaPacker() {
+        lzma_options_lzma options;
+        lzma_lzma_preset(&options, 6);
+        filters_[0] = {LZMA_FILTER_LZMA2, &options};
+        filters_[1] = {LZMA_VLI_UNKNOWN, nullptr};
+        EXPECT_EQ(lzma_stream_encoder(&stream_, filters_, LZMA_CHECK_NONE), LZMA_OK);
+    }
+    ~LzmaPacker() { lzma_end(&stream_); }
+    Bytes pack(const Bytes& section) {
+        Bytes out;
+        test::putVcdNumber(out, section.size());
+        std::uint8_t buffer[4096];
+        stream_.next_in = section.data();
+        stream_.avail_in = section.size();
+        for (;;) {
+            stream_.next_out = buffer;
+            stream_.avail_out = sizeof buffer;
+            const lzma_ret ret = lzma_code(&stream_, LZMA_SYNC_FLUSH);
+            out.insert(out.end(), buffer, buffer + (sizeof buffer - stream_.avail_out));
+            if (ret == LZMA_STREAM_END) break;
+            EXPECT_EQ(ret, LZMA_OK);
+            if (ret != LZMA_OK) break;
+        }
+        return out;
+    }
+
+private:
+    lzma_stream stream_ = LZMA_STREAM_INIT;
+    lzma_filter filters_[2];
+};
+
+TEST(VcdiffLzma, SectionsUnpackWithOneStreamAcrossWindows) {
+    LzmaPacker data, inst;
+    const Bytes first(300, 'A'), second = bytesOf(std::string(100, 'B') + "0123456789");
+    Bytes inst1{vcd::add(0)}, inst2{vcd::add(0)};
+    test::putVcdNumber(inst1, first.size());
+    test::putVcdNumber(inst2, second.size());
+    VcdWindow w1{0, 0, 0, first.size(), data.pack(first), inst.pack(inst1), {}, adlerOf(first), 3};
+    VcdWindow w2{0, 0, 0, second.size(), data.pack(second), inst.pack(inst2), {}, adlerOf(second), 3};
+    const Bytes patch = VcdiffBuilder().secondary(2).window(w1).window(w2).build();
+    auto applied = applyVcdiff({}, patch);
+    ASSERT_TRUE(applied.ok()) << applied.error().description();
+    Bytes whole = first;
+    whole.insert(whole.end(), second.begin(), second.end());
+    EXPECT_EQ(applied.value().image, whole);
+
+    auto info = studyPatch(patch);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(info.value().secondary, "lzma");
+    EXPECT_EQ(info.value().targetSize, whole.size());
+
+    // The second window's sections run on from the first's stream: alone they are damage.
+    const Bytes alone = VcdiffBuilder().secondary(2).window(w2).build();
+    auto damaged = applyVcdiff({}, alone);
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_EQ(damaged.error().number(), kMalformedPatchError) << damaged.error().description();
+}
+
+}  // namespace
+}  // namespace vantorel::patch
