@@ -17,7 +17,8 @@ in_scratch xdelta
 cp game.bin hack.bin
 printf 'SEGA MEGA DRIVE (C)HACK' | dd of=hack.bin bs=1 seek=256 conv=notrunc 2> /dev/null
 head -c 3000 /dev/urandom | dd of=hack.bin bs=1 seek=70000 conv=notrunc 2> /dev/null
-{ head -c 200000 hack.bin; printf 'inserted text %.0s' $(seq 1 300); tail -c +200001 hack.bin; head -c 5000 game.bin; } > hack2.bin
+{ head -c 200000 hack.bin; for i in $(seq 1 4000); do printf 'Translated line %05d\n' "$((i * 7))"; done
+  tail -c +200001 hack.bin; head -c 5000 game.bin; } > hack2.bin
 mv hack2.bin hack.bin
 
 for s in "${compressors[@]}"; do

@@ -21,4 +21,7 @@ public:
 // LZMA through liblzma: one .xz stream per kind of section, flushed at the end of each window.
 std::unique_ptr<SectionDecoder> makeLzmaDecoder();
 
+// xdelta3's own multi-table Huffman coder ("djw"); each section is coded on its own.
+std::unique_ptr<SectionDecoder> makeDjwDecoder();
+
 }  // namespace vantorel::patch

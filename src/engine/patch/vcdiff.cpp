@@ -309,6 +309,8 @@ struct Decoder {
                     unpackers[kind] = makeLzmaDecoder();
                     break;
                 case Secondary::Djw:
+                    unpackers[kind] = makeDjwDecoder();
+                    break;
                 case Secondary::Fgk:
                     return unsupported("its sections are packed with " +
                                        std::string(secondaryName(secondary)) +

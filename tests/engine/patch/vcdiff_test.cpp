@@ -165,9 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
             "ChecksumOfItsOwnBytes",
             oneWindow(VcdWindow{0, 0, 0, 1, bytesOf("x"), {vcd::add(1)}, {}, adlerOf(bytesOf("y")), 0}),
             kPatchChecksumError},
-        DamageCase{"DjwNotUnpacked",
+        DamageCase{"DjwSectionEndsEarly",
                    VcdiffBuilder()
                        .secondary(1)
+                       .window(VcdWindow{0, 0, 0, 1, {1, 2}, {vcd::add(1)}, {}, {}, 1})
+                       .build(),
+                   kMalformedPatchError},
+        DamageCase{"FgkNotUnpacked",
+                   VcdiffBuilder()
+                       .secondary(16)
                        .window(VcdWindow{0, 0, 0, 1, {1, 2}, {vcd::add(1)}, {}, {}, 1})
                        .build(),
                    kUnsupportedPatchError}),
@@ -253,6 +259,41 @@ TEST(VcdiffStudy, NamesOnlyFromThePlainAppHeader) {
         ASSERT_TRUE(s.ok()) << text;
         EXPECT_EQ(s.value().targetName, target) << text;
         EXPECT_EQ(s.value().sourceName, source) << text;
+    }
+}
+
+// Made by xdelta3 -e -S djw -A= from kImage to kDjwTarget: its data section is djw-packed.
+const Bytes kDjwPatch = {0xd6, 0xc3, 0xc4, 0x00, 0x01, 0x01, 0x05, 0x10, 0x00, 0x5d, 0x73, 0x01, 0x3d,
+                         0x0f, 0x08, 0xae, 0xc4, 0x29, 0xe1, 0x43, 0x60, 0x22, 0x62, 0x15, 0x00, 0x50,
+                         0x01, 0x7e, 0xca, 0x85, 0x96, 0x08, 0x37, 0x8e, 0x70, 0xed, 0xde, 0xeb, 0xd5,
+                         0x96, 0x27, 0x02, 0xa0, 0x6d, 0x8a, 0x3b, 0xf6, 0xf9, 0xc4, 0x54, 0xd9, 0x0d,
+                         0x0b, 0x5f, 0x1c, 0x71, 0x15, 0x07, 0x1f, 0xad, 0x39, 0xfd, 0x1f, 0x84, 0xeb,
+                         0x08, 0xcf, 0xaa, 0xc5, 0x91, 0x4c, 0x6a, 0x98, 0xa3, 0xb1, 0x93, 0xe2, 0x83,
+                         0x9a, 0x00, 0x20, 0x01, 0x1f, 0x15, 0x0a, 0x14, 0x14, 0x0c, 0x15, 0x14, 0x08,
+                         0x15, 0x07, 0x15, 0x04, 0x00, 0x20, 0x3f, 0x48, 0x4d, 0x31, 0x60, 0x70};
+const std::string kDjwTarget =
+    "abcdefghijklmnop the quick brown fox jumps over the lazy dog; the dog sleeps and the fox runs to the "
+    "woods, the end";
+
+TEST(VcdiffDjw, UnpacksXdelta3sHuffmanSections) {
+    auto applied = applyVcdiff(kImage, kDjwPatch);
+    ASSERT_TRUE(applied.ok()) << applied.error().description();
+    EXPECT_EQ(std::string(applied.value().image.begin(), applied.value().image.end()), kDjwTarget);
+    auto info = studyPatch(kDjwPatch);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(info.value().secondary, "djw");
+}
+
+TEST(VcdiffDjw, DamagedBytesAreRefusedNeverMisread) {
+    for (std::size_t at = 5; at < kDjwPatch.size(); ++at) {
+        Bytes damaged = kDjwPatch;
+        damaged[at] ^= 0xFF;
+        auto applied = applyVcdiff(kImage, damaged);
+        if (applied.ok())
+            EXPECT_EQ(std::string(applied.value().image.begin(), applied.value().image.end()), kDjwTarget)
+                << at;
+        else
+            EXPECT_EQ(applied.error().category(), ErrorCategory::Patch) << at;
     }
 }
 
