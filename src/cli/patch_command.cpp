@@ -28,12 +28,12 @@ bool isAboutPatch(int number) {
     using namespace patch;
     return number == kInvalidIpsError || number == kDamagedIpsError || number == kUnknownPatchError ||
            (number >= kNotBpsError && number <= kMalformedPatchError) || number == kTargetChecksumError ||
-           number == kResultTooLargeError;
+           number == kResultTooLargeError || number == kUnsupportedPatchError;
 }
 
 bool isAboutImage(int number) {
     return number == patch::kWrongImageError || number == patch::kSmdHeaderImageError ||
-           number == patch::kSmdLayoutImageError;
+           number == patch::kSmdLayoutImageError || number == patch::kXdeltaWrongImageError;
 }
 
 // Patch failures are told with the file they are about; file failures name theirs already.

@@ -31,6 +31,16 @@ for s in "${compressors[@]}"; do
         expect_rc 0 $? "patch with -S $s $opts"
         cmp -s "$name.out" "$name.want" || fail "-S $s $opts: the result differs from xdelta3's: $(cat err.txt)"
         grep -q "applied xdelta patch" err.txt || fail "-S $s $opts: stderr: $(cat err.txt)"
+        info=$("$cli" patchinfo --json "$name.xdelta")
+        case "$info" in
+            *'"format": "xdelta"'*'"target_size": '"$(size_of hack.bin)"*'"secondary": "'"$s"'"'*) ;;
+            *) fail "-S $s $opts: patchinfo says $info" ;;
+        esac
+        case "$opts" in
+            *-W*) case "$info" in *'"window_count": 1,'*) fail "-S $s $opts: one window: $info" ;; esac ;;
+            -A*) case "$info" in *'"target_name": null, "source_name": null'*) ;; *) fail "$opts: $info" ;; esac ;;
+            *) case "$info" in *'"target_name": "hack.bin", "source_name": "game.bin"'*) ;; *) fail "names: $info" ;; esac ;;
+        esac
     done
 done
 
