@@ -277,7 +277,7 @@ private slots:
                                << "txOrig" << int(M::Open) << int(Msg::SelRomBox) << roms << 3 << true;
         QTest::newRow("patch") << "cmdIPS"
                                << "txIPS" << int(M::Open) << int(Msg::SelIPSBox)
-                               << QStringList{"*.ips;*.bps;*.ups", "*.*"} << 0 << true;
+                               << QStringList{"*.ips;*.bps;*.ups;*.xdelta;*.vcdiff;*.delta", "*.*"} << 0 << true;
         QTest::newRow("destination") << "cmdPatched"
                                      << "txPatched" << int(M::Save) << int(Msg::SaveCNV)
                                      << QStringList{"*.bin", "*.smd", "*.*"} << 0 << false;
