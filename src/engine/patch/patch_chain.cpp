@@ -100,6 +100,8 @@ Result<ChainApplied> applyChain(std::span<const std::uint8_t> image, const std::
     ChainApplied done;
     const bool inputSmd = rom::detectLayout(image) == rom::Layout::Smd;
     Bytes working;
+    // What each patch changed, for the overlaps; one patch alone has none to tell.
+    const bool tracking = patches.size() > 1;
     std::vector<std::vector<ByteRange>> changed;
     for (std::size_t k = 0; k < patches.size(); ++k) {
         const std::string name = k < names.size() ? names[k] : std::to_string(k + 1);
@@ -107,13 +109,13 @@ Result<ChainApplied> applyChain(std::span<const std::uint8_t> image, const std::
         if (k == 0) {
             Bytes plainImage;
             applied = applyFirst(image, patches[0], options, plainImage, done.throughPlainImage);
-            if (applied && done.throughPlainImage)
-                changed.push_back(changedRanges(plainImage, applied.value().image));
-            else if (applied)
-                changed.push_back(changedRanges(image, applied.value().image));
+            if (applied && tracking)
+                changed.push_back(
+                    changedRanges(done.throughPlainImage ? std::span<const std::uint8_t>(plainImage) : image,
+                                  applied.value().image));
         } else {
             applied = applyPatch(working, patches[k], options.apply);
-            if (applied) changed.push_back(changedRanges(working, applied.value().image));
+            if (applied && tracking) changed.push_back(changedRanges(working, applied.value().image));
         }
         if (!applied) return atStep(applied.error(), k, patches.size(), name);
         Applied& a = applied.value();
@@ -121,15 +123,18 @@ Result<ChainApplied> applyChain(std::span<const std::uint8_t> image, const std::
         done.reversed.push_back(a.reversed);
         if (a.warning) a.warning = atStep(*a.warning, k, patches.size(), name);
         done.warnings.push_back(std::move(a.warning));
+        done.resultCrc32 = a.resultCrc32;
         working = std::move(a.image);
     }
-    if (patches.empty()) copyBytes(working, image);
+    if (patches.empty()) {
+        copyBytes(working, image);
+        done.resultCrc32 = crc32Of(working);
+    }
     for (std::size_t later = 1; later < changed.size(); ++later)
         for (std::size_t earlier = 0; earlier < later; ++earlier) {
             auto common = commonRanges(changed[earlier], changed[later]);
             if (!common.empty()) done.overlaps.push_back({earlier, later, std::move(common)});
         }
-    done.resultCrc32 = crc32Of(working);
 
     // The patched image in the layout it is in, then the chunk, the fixes and the layout
     // asked for. Fixes need the plain image: an SMD file patched as it is goes through it.

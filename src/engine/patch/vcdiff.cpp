@@ -285,6 +285,7 @@ struct Decoder {
     std::uint64_t nextReport = kProgressStep;
     std::uint64_t reported = UINT64_MAX;
     std::optional<Error> warning;
+    std::uint32_t resultCrc = 0;
 
     Result<std::span<const std::uint8_t>> section(const Section& s, int kind, std::uint64_t largest) {
         std::span<const std::uint8_t> stored = patch.subspan(s.at, s.size);
@@ -471,8 +472,16 @@ struct Decoder {
         if (dataAt != d.size() || addrAt != ad.size())
             return damaged(kMalformedPatchError, w.at,
                            "a window's instructions leave part of its sections unused");
+        // Both checksums a piece at a time, the second reading what the first left in the cache.
+        constexpr std::size_t kPiece = 64 * 1024;
+        auto adler = static_cast<std::uint32_t>(adler32_z(0, nullptr, 0));
+        for (std::size_t at = 0; at < n; at += kPiece) {
+            const std::size_t piece = std::min<std::size_t>(kPiece, static_cast<std::size_t>(n) - at);
+            if (w.adler) adler = static_cast<std::uint32_t>(adler32_z(adler, target + at, piece));
+            resultCrc = crc32Of(std::span<const std::uint8_t>(target + at, piece), resultCrc);
+        }
         if (w.adler) {
-            const auto actual = static_cast<std::uint32_t>(adler32_z(adler32_z(0, nullptr, 0), target, n));
+            const std::uint32_t actual = adler;
             if (actual != *w.adler) {
                 if (!(w.indicator & kWindowSource))
                     return damaged(
@@ -538,7 +547,7 @@ Result<Applied> applyVcdiff(std::span<const std::uint8_t> image, std::span<const
         return stoppedError(kApplyXdeltaSource, static_cast<std::int64_t>(s.targetSize),
                             static_cast<std::int64_t>(s.targetSize));
     result.warning = std::move(decoder.warning);
-    result.resultCrc32 = crc32Of(result.image);
+    result.resultCrc32 = decoder.resultCrc;
     return result;
 }
 
