@@ -26,7 +26,13 @@ for s in "${compressors[@]}"; do
         name="S-$s${opts// /}"
         # shellcheck disable=SC2086
         xdelta3 -f -e -S "$s" $opts -s game.bin hack.bin "$name.xdelta" || { fail "xdelta3 -e -S $s $opts"; continue; }
-        xdelta3 -f -d -s game.bin "$name.xdelta" "$name.want" || { fail "xdelta3 -d $name"; continue; }
+        # xdelta3 cannot always read its own fgk patches of several windows (its coder's
+        # tree runs on through sections it then stores unpacked); there is no result to match.
+        if ! xdelta3 -f -d -s game.bin "$name.xdelta" "$name.want" 2> /dev/null; then
+            [ "$s" = fgk ] || fail "xdelta3 -d $name"
+            echo "note: xdelta3 cannot apply its own patch -S $s $opts; not compared"
+            continue
+        fi
         "$cli" patch game.bin "$name.xdelta" -o "$name.out" > out.txt 2> err.txt
         expect_rc 0 $? "patch with -S $s $opts"
         cmp -s "$name.out" "$name.want" || fail "-S $s $opts: the result differs from xdelta3's: $(cat err.txt)"

@@ -24,4 +24,7 @@ std::unique_ptr<SectionDecoder> makeLzmaDecoder();
 // xdelta3's own multi-table Huffman coder ("djw"); each section is coded on its own.
 std::unique_ptr<SectionDecoder> makeDjwDecoder();
 
+// xdelta3's adaptive Huffman coder ("fgk"); each kind of section keeps its tree across windows.
+std::unique_ptr<SectionDecoder> makeFgkDecoder();
+
 }  // namespace vantorel::patch

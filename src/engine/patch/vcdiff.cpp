@@ -313,9 +313,8 @@ struct Decoder {
                     unpackers[kind] = makeDjwDecoder();
                     break;
                 case Secondary::Fgk:
-                    return unsupported("its sections are packed with " +
-                                       std::string(secondaryName(secondary)) +
-                                       ", which this program does not unpack yet");
+                    unpackers[kind] = makeFgkDecoder();
+                    break;
                 case Secondary::None:
                     return damaged(kMalformedPatchError, s.at, "a packed section without a compressor");
             }
