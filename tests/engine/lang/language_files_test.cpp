@@ -190,6 +190,8 @@ const std::map<std::string_view, std::vector<const char*>> kMessageMarkers = {
     {"PatchInfoIps", {"%1"}},
     {"PatchInfoBps", {"%1", "%2", "%3", "%4"}},
     {"PatchInfoUps", {"%1", "%2", "%3", "%4"}},
+    {"PatchInfoXdelta", {"%1", "%2", "%3", "%4"}},
+    {"PatchInfoXdeltaNames", {"%1", "%2"}},
     {"MakingPatch", {"%1"}},
     {"PatchMade", {"%1", "%2", "%3", "%4"}},
 };
@@ -237,6 +239,8 @@ const std::vector<ErrorText> kErrorTexts = {
     {ErrorCategory::Patch, patch::kIpsUnrepresentableError, {"%1"}},
     {ErrorCategory::Patch, patch::kMakeInputTooLargeError, {"%1"}},
     {ErrorCategory::Patch, patch::kIpsSizeTooLargeError, {"%1"}},
+    {ErrorCategory::Patch, patch::kXdeltaWrongImageError, {"%1", "%2"}},
+    {ErrorCategory::Patch, patch::kUnsupportedPatchError, {"%1"}},
     {ErrorCategory::Launch, launcher::error::kBadKeyNotation, {"%1", "%2"}},
     {ErrorCategory::Launch, launcher::error::kNoWine, {"%1"}},
     {ErrorCategory::Launch, launcher::error::kNoDisplay, {}},
