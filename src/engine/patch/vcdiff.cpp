@@ -1,7 +1,5 @@
 #include "engine/patch/vcdiff.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -473,10 +471,10 @@ struct Decoder {
                            "a window's instructions leave part of its sections unused");
         // Both checksums a piece at a time, the second reading what the first left in the cache.
         constexpr std::size_t kPiece = 64 * 1024;
-        auto adler = static_cast<std::uint32_t>(adler32_z(0, nullptr, 0));
+        std::uint32_t adler = 1;
         for (std::size_t at = 0; at < n; at += kPiece) {
             const std::size_t piece = std::min<std::size_t>(kPiece, static_cast<std::size_t>(n) - at);
-            if (w.adler) adler = static_cast<std::uint32_t>(adler32_z(adler, target + at, piece));
+            if (w.adler) adler = adler32Of(std::span<const std::uint8_t>(target + at, piece), adler);
             resultCrc = crc32Of(std::span<const std::uint8_t>(target + at, piece), resultCrc);
         }
         if (w.adler) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "beat_builder.h"
+#include "engine/patch/patch_common.h"
 #include "engine/patch/patch_format.h"
 #include "vcdiff_builder.h"
 
@@ -340,6 +341,29 @@ TEST(VcdiffFgk, DamagedBytesAreRefusedNeverMisread) {
             EXPECT_EQ(applied.error().category(), ErrorCategory::Patch) << at;
     }
 }
+
+class AdlerOf : public ::testing::TestWithParam<std::size_t> {};
+
+// Against zlib's own, over lengths around the 16-byte steps and the reduction blocks, with
+// bytes of every value and with the largest byte everywhere (the sums' worst case).
+TEST_P(AdlerOf, IsZlibsAdler32) {
+    const std::size_t size = GetParam();
+    Bytes mixed(size), full(size, 0xFF);
+    std::uint32_t seed = 12345;
+    for (auto& b : mixed) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    for (const Bytes* bytes : {&mixed, &full}) {
+        EXPECT_EQ(adler32Of(*bytes), adlerOf(*bytes)) << size;
+        // Continued from a running value, as windows are checked a piece at a time.
+        const std::size_t half = size / 2;
+        const std::uint32_t first = adler32Of(std::span<const std::uint8_t>(*bytes).first(half));
+        EXPECT_EQ(adler32Of(std::span<const std::uint8_t>(*bytes).subspan(half), first), adlerOf(*bytes))
+            << size;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AdlerOf,
+                         ::testing::Values(0, 1, 15, 16, 17, 31, 5535, 5536, 5537, 5552, 11072, 65536,
+                                           100003));
 
 // Packs each window's data section with one LZMA stream flushed per window, as xdelta3 does.
 class LzmaPacker {
