@@ -298,9 +298,9 @@ struct Decoder {
             case NumberRead::TooLarge:
                 return damaged(kMalformedPatchError, s.at, "a packed section's size is too large");
         }
-        // A section never needs more bytes than its window could use, so a few bytes of
-        // patch cannot make this allocate without end.
-        if (size == 0 || size > largest)
+        // A section never needs more bytes than its window could use, nor more than an
+        // image may have, so a few bytes of patch cannot make this allocate without end.
+        if (size == 0 || size > std::min<std::uint64_t>(largest, kMaxInputSize))
             return damaged(kMalformedPatchError, s.at, "a packed section states an impossible size");
         if (!unpackers[kind]) {
             switch (secondary) {
