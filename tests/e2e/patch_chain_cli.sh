@@ -9,6 +9,10 @@ in_scratch chain
 
 # A 128 KiB image with a header, and two IPS patches that both write 0x4018-0x401F and 0x5002.
 { head -c 256 /dev/urandom; printf 'SEGA MEGA DRIVE '; head -c $((131072 - 272)) /dev/urandom; } > game.bin
+# Where the patches write, bytes none of them writes, so every write is a change.
+for at in $((0x2000)) $((0x4000)) $((0x5000)); do
+    head -c 256 /dev/zero | tr '\0' '\21' | dd of=game.bin bs=1 seek="$at" conv=notrunc 2> /dev/null
+done
 printf 'PATCH\x00\x40\x10\x00\x10AAAAAAAAAAAAAAAA\x00\x50\x00\x00\x04BBBBEOF' > a.ips
 printf 'PATCH\x00\x40\x18\x00\x10CCCCCCCCCCCCCCCC\x00\x50\x02\x00\x01DEOF' > b.ips
 "$cli" patch game.bin a.ips b.ips -o ab.bin > out.txt 2> err.txt
