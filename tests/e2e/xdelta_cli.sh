@@ -55,7 +55,8 @@ xdelta3 -f -e -S "$s" -s game.bin hack.bin hack.xdelta
 
 # Another image: the window checksums fail; exit 1 and nothing written.
 cp game.bin other.bin
-printf 'X' | dd of=other.bin bs=1 seek=100 conv=notrunc 2> /dev/null
+printf "\\$(printf %03o $(( ($(byte_at game.bin 100) + 1) % 256 )))" | dd of=other.bin bs=1 seek=100 conv=notrunc 2> /dev/null
+cmp -s game.bin other.bin && fail "other.bin is game.bin"
 "$cli" patch other.bin hack.xdelta -o other.out > out.txt 2> err.txt
 expect_rc 1 $? "patch for another image"
 grep -q "probably made for another image" err.txt || fail "wrong image: $(cat err.txt)"
