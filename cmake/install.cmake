@@ -57,7 +57,7 @@ set(CPACK_PACKAGE_VENDOR "Vantorel")
 set(CPACK_PACKAGE_CONTACT "Vantorel developers <dev@vantorel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tools for Sega Genesis / Mega Drive cartridge images")
 set(CPACK_PACKAGE_DESCRIPTION "Vantorel converts SMD and BIN cartridge images in batches, edits and fixes
- cartridge headers and checksums, applies IPS, BPS and UPS patches, makes IPS and BPS
+ cartridge headers and checksums, applies IPS, BPS, UPS and xdelta patches, makes IPS and BPS
  patches, identifies images (CRC32, MD5, SHA-1) and starts emulators, from one window or
  from the vantorel-cli command line. Images may sit in .zip, .7z or .gz archives.")
 set(CPACK_GENERATOR "DEB")

@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev
   libxdo-dev libx11-dev xdotool
   libcli11-dev nlohmann-json3-dev
-  zlib1g-dev libssl-dev libarchive-dev libdivsufsort-dev libpugixml-dev libdeflate-dev
+  zlib1g-dev libssl-dev libarchive-dev libdivsufsort-dev libpugixml-dev libdeflate-dev liblzma-dev xdelta3
   qt6-translations-l10n
   p7zip-full zip appstream bash-completion
   libfluidsynth-dev timgm6mb-soundfont

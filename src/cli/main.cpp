@@ -38,7 +38,7 @@ constexpr std::array kCommands = {
     CommandEntry{"info", "identify images: size, layout, CRC32, MD5, SHA-1, checksum, ROM range", &setupInfo},
     CommandEntry{"makepatch", "make an IPS or BPS patch from an original and a modified image",
                  &setupMakePatch},
-    CommandEntry{"patch", "apply an IPS, BPS or UPS patch to an image", &setupPatch},
+    CommandEntry{"patch", "apply IPS, BPS, UPS or xdelta patches to an image", &setupPatch},
     CommandEntry{"patchinfo", "check a patch and show its format, sizes, CRC32s and counts", &setupPatchInfo},
     CommandEntry{"rename", "rename images to the names a DAT lists for them", &setupRename},
     CommandEntry{"smd2bin", "convert SMD files to BIN images", &setupSmd2Bin},

@@ -46,7 +46,14 @@ FieldValue crc(const std::optional<std::uint32_t>& value) {
     return Crc32{*value};
 }
 
-std::vector<Field> fieldsOf(const std::string& path, const patch::PatchInfo& info, std::uint32_t fileCrc) {
+FieldValue text(const std::string& value) {
+    if (value.empty()) return std::monostate{};
+    return value;
+}
+
+// `everyKey` lists the keys only xdelta patches have too, for the help.
+std::vector<Field> fieldsOf(const std::string& path, const patch::PatchInfo& info, std::uint32_t fileCrc,
+                            bool everyKey = false) {
     std::string format(patch::formatName(info.format));
     for (char& c : format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::vector<Field> fields = {
@@ -65,6 +72,13 @@ std::vector<Field> fieldsOf(const std::string& path, const patch::PatchInfo& inf
         {"ips_write_end",
          info.format == patch::PatchFormat::Ips ? number(info.ipsWriteEnd) : std::monostate{}},
     };
+    // Only an xdelta patch has these, so the other formats' objects keep their keys.
+    if (info.format == patch::PatchFormat::Xdelta || everyKey) {
+        fields.push_back({"window_count", number(info.windowCount)});
+        fields.push_back({"secondary", text(info.secondary)});
+        fields.push_back({"target_name", text(info.targetName)});
+        fields.push_back({"source_name", text(info.sourceName)});
+    }
     return fields;
 }
 
@@ -121,7 +135,7 @@ std::string keyList() {
     std::string keys;
     std::string line;
     // Every key, from the fields of a patch that has none of the optional ones.
-    for (const Field& field : fieldsOf("", patch::PatchInfo{}, 0)) {
+    for (const Field& field : fieldsOf("", patch::PatchInfo{}, 0, true)) {
         const std::string_view key = field.key;
         if (!line.empty() && line.size() + key.size() + 2 > 60) {
             keys += line + ",\n";
@@ -137,23 +151,28 @@ std::string keyList() {
 CommandRun setupPatchInfo(CLI::App& app) {
     auto o = std::make_shared<Options>();
     describeCommand(app, "vantorel-cli patchinfo PATCH [--json]",
-                    "Checks the IPS, BPS or UPS patch PATCH whole, without an image, and tells what it says\n"
-                    "about itself, one 'key: value' line per field the format has:\n"
-                    "  path, format (ips, bps or ups), patch_size (bytes),\n"
+                    "Checks the IPS, BPS, UPS or xdelta patch PATCH whole, without an image, and tells what\n"
+                    "it says about itself, one 'key: value' line per field the format has:\n"
+                    "  path, format (ips, bps, ups or xdelta), patch_size (bytes),\n"
                     "  file_crc32 (of the whole file, as checksum lists give it),\n"
                     "  patch_crc32 (the CRC32 a BPS or UPS patch stores for itself),\n"
                     "  source_size, source_crc32, target_size, target_crc32 (BPS, UPS: the images it\n"
                     "    turns one into the other),\n"
-                    "  record_count (IPS records, BPS actions, UPS hunks),\n"
+                    "  record_count (IPS records, BPS actions, UPS hunks, xdelta windows),\n"
                     "  metadata_size (BPS, bytes), ips_truncate_to (IPS: the size the patch cuts the\n"
-                    "    image to, when it has one), ips_write_end (IPS: one past the last byte it writes).\n"
+                    "    image to, when it has one), ips_write_end (IPS: one past the last byte it writes),\n"
+                    "  xdelta only: target_size (what its windows make together), source_size (one past\n"
+                    "    the last source byte it reads), window_count, secondary (none, lzma, djw or fgk:\n"
+                    "    what packs its sections), target_name and source_name (the file names xdelta3\n"
+                    "    kept, when it did; their JSON keys are always there for xdelta).\n"
                     "CRC32s are eight lower-case hex digits, sizes in bytes.",
                     "Exit status: 0 the patch is valid, 1 it cannot be read or is not a valid patch (the\n"
                     "reason is given), 2 usage error.");
     app.add_option("PATCH", o->patch, "the patch to describe")->required()->type_name("");
     app.add_flag("--json", o->json,
                  "print one JSON object with every key, null where the format\n"
-                 "has no such field, numbers as integers, CRC32s as strings:\n" +
+                 "has no such field, numbers as integers, CRC32s as strings\n"
+                 "(the last four for xdelta patches only):\n" +
                      keyList());
     return [&app, o] { return run(app, *o); };
 }

@@ -45,16 +45,17 @@ done
 
 # Files by kind, in any case, and folders to walk into.
 mkdir folder
-touch a.bin B.SMD c.Md d.gen e.zip f.7z g.gz h.txt i.ips J.BPS k.ups ./-dash.bin
+touch a.bin B.SMD c.Md d.gen e.zip f.7z g.gz h.txt i.ips J.BPS k.ups l.xdelta M.vcdiff ./-dash.bin
 expect "info" "-dash.bin B.SMD a.bin c.Md d.gen e.zip f.7z folder g.gz" "$(offered info "")"
 expect "smd2bin" "B.SMD e.zip f.7z folder g.gz" "$(offered smd2bin "")"
 expect "bin2smd" "-dash.bin a.bin c.Md d.gen e.zip f.7z folder g.gz" "$(offered bin2smd -d folder "")"
 expect "patch's image" "-dash.bin B.SMD a.bin c.Md d.gen e.zip f.7z folder g.gz" "$(offered patch "")"
-expect "patch's patch" "J.BPS folder i.ips k.ups" "$(offered patch a.bin "")"
-expect "patch's patch after options" "J.BPS folder i.ips k.ups" "$(offered patch -o out.bin --entry x a.bin "")"
-expect "patch's patch after an option joined by =" "J.BPS folder i.ips k.ups" \
+expect "patch's patch" "J.BPS M.vcdiff folder i.ips k.ups l.xdelta" "$(offered patch a.bin "")"
+expect "patch's patch after options" "J.BPS M.vcdiff folder i.ips k.ups l.xdelta" "$(offered patch -o out.bin --entry x a.bin "")"
+expect "patch's patch after an option joined by =" "J.BPS M.vcdiff folder i.ips k.ups l.xdelta" \
     "$(offered patch --output = out.bin a.bin "")"
-expect "nothing after patch's two files" "" "$(offered patch a.bin i.ips "")"
+expect "more patches after the first" "J.BPS M.vcdiff folder i.ips k.ups l.xdelta" "$(offered patch a.bin i.ips "")"
+expect "--layout names the layouts" "bin smd" "$(offered patch --layout "")"
 expect "makepatch's images" "-dash.bin B.SMD a.bin c.Md d.gen e.zip f.7z folder g.gz" "$(offered makepatch a.bin "")"
 expect "nothing after makepatch's two images" "" "$(offered makepatch a.bin d.gen "")"
 expect "makepatch's output takes any file" "h.txt" "$(offered makepatch a.bin d.gen -o h)"
@@ -67,7 +68,7 @@ expect "rename checks any file after its DAT" "J.BPS" "$(offered rename --dat=l.
 expect "--format names the formats" "bps ips" "$(offered makepatch --format "")"
 expect "after --format, the images" "-dash.bin B.SMD a.bin c.Md d.gen e.zip f.7z folder g.gz" \
     "$(offered makepatch --format bps "")"
-expect "patchinfo's patch" "J.BPS folder i.ips k.ups" "$(offered patchinfo "")"
+expect "patchinfo's patch" "J.BPS M.vcdiff folder i.ips k.ups l.xdelta" "$(offered patchinfo "")"
 expect "nothing after patchinfo's patch" "" "$(offered patchinfo i.ips "")"
 expect "prefix" "a.bin" "$(offered checksum a)"
 expect "-d takes folders" "folder" "$(offered smd2bin -d "")"

@@ -66,7 +66,7 @@ grep -q "missing.bin" err.txt || fail "stderr does not name the missing image: $
 [ ! -e x.bin ] || fail "x.bin written for a missing image"
 
 # Usage errors.
-for args in "game.bin fix.ips" "game.bin -o x.bin" "game.bin fix.ips extra -o x.bin" \
+for args in "game.bin fix.ips" "game.bin -o x.bin" "game.bin fix.ips -o x.bin --layout iso" \
             "game.bin fix.ips -o" "game.bin fix.ips -o x.bin --append" "game.bin fix.ips -o x.bin --bogus" \
             "game.bin fix.ips -o x.bin -o y.bin"; do
     # shellcheck disable=SC2086
@@ -77,7 +77,7 @@ done
 [ ! -e x.bin ] && [ ! -e y.bin ] || fail "a usage error wrote a file"
 "$cli" patch --help > out.txt
 expect_rc 0 $? "patch --help"
-grep -q "ROM PATCH -o OUT" out.txt || fail "--help shows the usage"
+grep -q "ROM PATCH \[PATCH...\] -o OUT" out.txt || fail "--help shows the usage"
 
 # As the value of -o, --help is the output's name; after "--", it is the patch.
 "$cli" patch game.bin fix.ips -o --help > out.txt 2> err.txt

@@ -2,7 +2,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/common/file_io.h"
 #include "engine/convert/smd.h"
@@ -14,6 +19,67 @@ std::uint32_t crc32Of(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
     // zlib answers 0 for a null buffer whatever the running value.
     if (bytes.empty()) return crc;
     return static_cast<std::uint32_t>(crc32_z(crc, bytes.data(), bytes.size()));
+}
+
+namespace {
+
+constexpr std::uint32_t kAdlerBase = 65521;
+// The most bytes whose sums cannot overflow 32 bits before they are reduced, in whole
+// 16-byte steps.
+constexpr std::size_t kAdlerBlock = 5536;
+
+void adlerBytes(const std::uint8_t* p, std::size_t n, std::uint64_t& a, std::uint64_t& b) {
+    for (std::size_t i = 0; i < n; ++i) {
+        a += p[i];
+        b += a;
+    }
+}
+
+}  // namespace
+
+std::uint32_t adler32Of(std::span<const std::uint8_t> bytes, std::uint32_t adler) {
+    std::uint64_t a = adler & 0xFFFF, b = adler >> 16;
+    const std::uint8_t* p = bytes.data();
+    std::size_t left = bytes.size();
+#if defined(__SSE2__)
+    // Over a block of k 16-byte steps: a grows by every byte; b by the block's length times
+    // the a it started with, plus each byte weighted by how many bytes follow it (itself
+    // included): 16 for each later step, plus 16..1 inside its own step.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightsHigh = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i weightsLow = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (left >= 16) {
+        const std::size_t n = std::min(left, kAdlerBlock) & ~std::size_t{15};
+        __m128i sums = zero, earlier = zero, weighted = zero;
+        for (std::size_t at = 0; at < n; at += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+            earlier = _mm_add_epi32(earlier, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(v, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsHigh));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightsLow));
+        }
+        alignas(16) std::uint32_t lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), sums);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), earlier);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+        const std::uint64_t sum = std::uint64_t{lanes[0][0]} + lanes[0][2];
+        const std::uint64_t prefix = std::uint64_t{lanes[1][0]} + lanes[1][2];
+        const std::uint64_t inner = std::uint64_t{lanes[2][0]} + lanes[2][1] + lanes[2][2] + lanes[2][3];
+        b = (b + n * a + 16 * prefix + inner) % kAdlerBase;
+        a = (a + sum) % kAdlerBase;
+        p += n;
+        left -= n;
+    }
+#endif
+    while (left != 0) {
+        const std::size_t n = std::min(left, kAdlerBlock);
+        adlerBytes(p, n, a, b);
+        a %= kAdlerBase;
+        b %= kAdlerBase;
+        p += n;
+        left -= n;
+    }
+    return static_cast<std::uint32_t>(b << 16 | a);
 }
 
 std::string crc32Text(std::uint32_t crc) {

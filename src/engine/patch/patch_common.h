@@ -16,6 +16,10 @@ namespace vantorel::patch {
 // zlib's CRC32 of the bytes (the checksum every patch format here stores).
 std::uint32_t crc32Of(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 
+// Adler-32 of the bytes, as zlib's adler32 gives it (xdelta keeps one per window); sixteen
+// bytes at a time where the processor allows.
+std::uint32_t adler32Of(std::span<const std::uint8_t> bytes, std::uint32_t adler = 1);
+
 // Eight upper-case hex digits, as patch tools print CRC32s.
 std::string crc32Text(std::uint32_t crc);
 

@@ -8,6 +8,7 @@
 #include "engine/patch/ips.h"
 #include "engine/patch/patch_common.h"
 #include "engine/patch/ups.h"
+#include "engine/patch/vcdiff.h"
 
 namespace vantorel::patch {
 namespace {
@@ -16,7 +17,7 @@ constexpr std::int64_t kIpsProgressStep = 64 * 1024;
 
 Error unknownPatch() {
     return Error(ErrorCategory::Patch, kUnknownPatchError, kApplyPatchSource,
-                 "This file is not an IPS, BPS or UPS patch.");
+                 "This file is not an IPS, BPS, UPS or xdelta patch.");
 }
 
 bool startsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
@@ -76,6 +77,8 @@ std::string_view formatName(PatchFormat format) {
             return "BPS";
         case PatchFormat::Ups:
             return "UPS";
+        case PatchFormat::Xdelta:
+            return "xdelta";
     }
     return "?";
 }
@@ -84,6 +87,8 @@ std::optional<PatchFormat> detectPatchFormat(std::span<const std::uint8_t> patch
     if (startsWith(patch, "PATCH")) return PatchFormat::Ips;
     if (startsWith(patch, "BPS1")) return PatchFormat::Bps;
     if (startsWith(patch, "UPS1")) return PatchFormat::Ups;
+    if (patch.size() >= 4 && patch[0] == 0xD6 && patch[1] == 0xC3 && patch[2] == 0xC4 && patch[3] == 0)
+        return PatchFormat::Xdelta;
     return std::nullopt;
 }
 
@@ -128,6 +133,19 @@ Result<PatchInfo> studyPatch(std::span<const std::uint8_t> patch, std::string_vi
             info.recordCount = u.hunkCount;
             break;
         }
+        case PatchFormat::Xdelta: {
+            auto s = studyVcdiff(patch);
+            if (!s) return s.error();
+            const VcdiffStudy& x = s.value();
+            info.targetSize = x.targetSize;
+            if (x.sourceReadEnd != 0) info.sourceSize = x.sourceReadEnd;
+            info.recordCount = x.windowCount;
+            info.windowCount = x.windowCount;
+            info.secondary = std::string(secondaryName(x.secondary));
+            info.targetName = x.targetName;
+            info.sourceName = x.sourceName;
+            break;
+        }
     }
     return info;
 }
@@ -153,6 +171,16 @@ std::string describePatch(const PatchInfo& info) {
         if (info.ipsTruncateTo) line += ", sets the size to " + sizeText(*info.ipsTruncateTo);
         return line;
     }
+    if (info.format == PatchFormat::Xdelta) {
+        line += ", " + std::to_string(info.windowCount.value_or(0)) +
+                (info.windowCount == 1u ? " window" : " windows");
+        if (info.sourceSize) line += ", reads " + sizeText(*info.sourceSize) + " of the source";
+        line += ", makes " + sizeText(info.targetSize.value_or(0));
+        if (info.secondary != "none") line += ", " + info.secondary + " compression";
+        if (!info.sourceName.empty()) line += ", made from " + info.sourceName;
+        if (!info.targetName.empty()) line += " to " + info.targetName;
+        return line;
+    }
     const char* arrow = info.format == PatchFormat::Ups ? " <-> " : " -> ";
     line += ", " + sizeText(info.sourceSize.value_or(0)) + arrow + sizeText(info.targetSize.value_or(0));
     line += ", source CRC32 " + crc32Text(info.sourceCrc32.value_or(0));
@@ -173,6 +201,8 @@ Result<Applied> applyPatch(std::span<const std::uint8_t> image, std::span<const 
             return applyBps(image, patch, options);
         case PatchFormat::Ups:
             return applyUps(image, patch, options);
+        case PatchFormat::Xdelta:
+            return applyVcdiff(image, patch, options);
     }
     return unknownPatch();
 }

@@ -16,10 +16,11 @@
 // format is read from the patch's first bytes, never from its file name.
 namespace vantorel::patch {
 
-// "IPS", "BPS", "UPS".
+// "IPS", "BPS", "UPS", "xdelta".
 std::string_view formatName(PatchFormat format);
 
-// The format the bytes start like ("PATCH", "BPS1", "UPS1"); nothing for anything else.
+// The format the bytes start like ("PATCH", "BPS1", "UPS1", D6 C3 C4 00); nothing for anything
+// else.
 // Only the start is looked at: studyPatch tells whether the rest holds.
 std::optional<PatchFormat> detectPatchFormat(std::span<const std::uint8_t> patch);
 
@@ -27,17 +28,20 @@ std::optional<PatchFormat> detectPatchFormat(std::span<const std::uint8_t> patch
 struct PatchInfo {
     PatchFormat format = PatchFormat::Ips;
     std::size_t patchSize = 0;
-    std::optional<std::uint64_t> sourceSize;   // BPS, UPS
-    std::optional<std::uint64_t> targetSize;   // BPS, UPS
+    std::optional<std::uint64_t> sourceSize;   // BPS, UPS; xdelta: how much of the source it reads
+    std::optional<std::uint64_t> targetSize;   // BPS, UPS, xdelta (what its windows make)
     std::optional<std::uint32_t> sourceCrc32;  // BPS, UPS
     std::optional<std::uint32_t> targetCrc32;  // BPS, UPS
     std::optional<std::uint32_t> patchCrc32;   // BPS, UPS
-    // IPS records, BPS actions, UPS hunks.
+    // IPS records, BPS actions, UPS hunks, xdelta windows.
     std::size_t recordCount = 0;
     std::optional<std::size_t> metadataSize;     // BPS
     std::string metadata;                        // BPS, the bytes as stored
     std::optional<std::uint32_t> ipsTruncateTo;  // IPS with the truncation extension
     std::optional<std::uint32_t> ipsWriteEnd;    // IPS: highest offset + length a record writes
+    std::optional<std::size_t> windowCount;      // xdelta
+    std::string secondary;                       // xdelta: "none", "lzma", "djw", "fgk"
+    std::string targetName, sourceName;          // xdelta: the file names it was made from, if told
 };
 
 // Detects and checks the patch whole, without an image. Fails with kUnknownPatchError for

@@ -13,7 +13,7 @@
 // applying and what applying gives back.
 namespace vantorel::patch {
 
-enum class PatchFormat { Ips, Bps, Ups };
+enum class PatchFormat { Ips, Bps, Ups, Xdelta };
 
 // Numbers of the patch failures beside 5001-5003 (ErrorCategory::Patch). A front end keys
 // its message on them; each says what the user can do about it.
@@ -45,11 +45,20 @@ inline constexpr int kIpsTooLargeError = 5016;
 inline constexpr int kIpsUnrepresentableError = 5017;
 inline constexpr int kMakeInputTooLargeError = 5018;
 inline constexpr int kIpsSizeTooLargeError = 5019;
+// xdelta: a window's Adler-32 fails on what it made from the image, or a window reads past
+// the image: the patch was probably made for another image (args: the window's number, its
+// offset in the result as "0x1A2B"). VCDIFF keeps no checksum of the source to say more.
+inline constexpr int kXdeltaWrongImageError = 5020;
+// A well-formed patch using something this reader does not decode (a custom code table, an
+// unknown compressor). Args: what it is.
+inline constexpr int kUnsupportedPatchError = 5021;
 
 inline constexpr const char* kStudyBpsSource = "modPatcher.StudyBps";
 inline constexpr const char* kApplyBpsSource = "modPatcher.ApplyBps";
 inline constexpr const char* kStudyUpsSource = "modPatcher.StudyUps";
 inline constexpr const char* kApplyUpsSource = "modPatcher.ApplyUps";
+inline constexpr const char* kStudyXdeltaSource = "modPatcher.StudyXdelta";
+inline constexpr const char* kApplyXdeltaSource = "modPatcher.ApplyXdelta";
 inline constexpr const char* kApplyPatchSource = "modPatcher.ApplyPatch";
 inline constexpr const char* kMakeIpsSource = "modPatcher.MakeIps";
 inline constexpr const char* kMakeBpsSource = "modPatcher.MakeBps";

@@ -53,7 +53,8 @@ QString SaveRomDialog(QWidget* owner, int filterIndex) {
 }
 
 QString OpenIpsDialog(QWidget* owner) {
-    const QList<FileFilter> filters = {{msg(Msg::Patches), "*.ips;*.bps;*.ups"}, {msg(Msg::AllFiles), "*.*"}};
+    const QList<FileFilter> filters = {{msg(Msg::Patches), "*.ips;*.bps;*.ups;*.xdelta;*.vcdiff;*.delta"},
+                                       {msg(Msg::AllFiles), "*.*"}};
     return first(prompt().chooseFiles(
         owner, request(FileRequest::Mode::Open, Msg::SelIPSBox, filters, 0, romFolder(), true)));
 }

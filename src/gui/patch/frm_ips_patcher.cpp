@@ -412,6 +412,20 @@ QString frmIPSPatcher::describe(const Result<patch::PatchInfo>& studied) {
             text.replace(QStringLiteral("%4"), crc(info.targetCrc32.value_or(0)));
             return text;
         }
+        case patch::PatchFormat::Xdelta: {
+            QString text = msg(Msg::PatchInfoXdelta);
+            text.replace(QStringLiteral("%1"), size(info.targetSize.value_or(0)));
+            text.replace(QStringLiteral("%2"), QString::number(info.windowCount.value_or(0)));
+            text.replace(QStringLiteral("%3"), size(info.sourceSize.value_or(0)));
+            text.replace(QStringLiteral("%4"), QString::fromStdString(info.secondary));
+            if (!info.sourceName.empty() && !info.targetName.empty()) {
+                QString names = msg(Msg::PatchInfoXdeltaNames);
+                names.replace(QStringLiteral("%1"), QString::fromStdString(info.sourceName));
+                names.replace(QStringLiteral("%2"), QString::fromStdString(info.targetName));
+                text += QLatin1Char(' ') + names;
+            }
+            return text;
+        }
     }
     return {};
 }

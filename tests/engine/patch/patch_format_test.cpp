@@ -44,7 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{"LowerCase", bytesOf("bps1...."), std::nullopt},
                       DetectCase{"OtherVersion", bytesOf("UPS2...."), std::nullopt},
                       DetectCase{"MagicNotAtStart", bytesOf(" BPS1..."), std::nullopt},
-                      DetectCase{"Xdelta", Bytes{0xD6, 0xC3, 0xC4, 0x00, 0x00}, std::nullopt}),
+                      DetectCase{"Xdelta", Bytes{0xD6, 0xC3, 0xC4, 0x00, 0x00}, PatchFormat::Xdelta},
+                      DetectCase{"XdeltaOtherVersion", Bytes{0xD6, 0xC3, 0xC4, 0x01}, std::nullopt},
+                      DetectCase{"XdeltaCutMagic", Bytes{0xD6, 0xC3, 0xC4}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PatchStudy, EachFormatTellsWhatItHas) {

@@ -277,7 +277,8 @@ private slots:
                                << "txOrig" << int(M::Open) << int(Msg::SelRomBox) << roms << 3 << true;
         QTest::newRow("patch") << "cmdIPS"
                                << "txIPS" << int(M::Open) << int(Msg::SelIPSBox)
-                               << QStringList{"*.ips;*.bps;*.ups", "*.*"} << 0 << true;
+                               << QStringList{"*.ips;*.bps;*.ups;*.xdelta;*.vcdiff;*.delta", "*.*"} << 0
+                               << true;
         QTest::newRow("destination") << "cmdPatched"
                                      << "txPatched" << int(M::Save) << int(Msg::SaveCNV)
                                      << QStringList{"*.bin", "*.smd", "*.*"} << 0 << false;
@@ -451,6 +452,15 @@ private slots:
         QTRY_VERIFY(line->text().contains(crcOf(original)));
         QVERIFY(line->text().contains(crcOf(modified)));
         QVERIFY(line->text().startsWith(gui::msg(Msg::PatchInfoBps).left(9)));
+
+        // An xdelta patch: its compressor and the file names xdelta3 kept.
+        const QByteArray xdelta = QByteArray("\xD6\xC3\xC4\x00\x04\x13hack.bin//game.bin/", 25) +
+                                  QByteArray("\x00\x07\x01\x00\x01\x01\x00x\x02", 9);
+        child<QLineEdit>("txIPS")->setText(put("hack.xdelta", xdelta));
+        QTRY_VERIFY(line->text().startsWith(gui::msg(Msg::PatchInfoXdelta).left(12)));
+        QVERIFY2(line->text().contains("none") && line->text().contains("game.bin") &&
+                     line->text().contains("hack.bin"),
+                 qPrintable(line->text()));
 
         child<QLineEdit>("txIPS")->setText(put("fix.ips", referencePatch()));
         QTRY_COMPARE(line->text(), gui::msg(Msg::PatchInfoIps, "%1", "3"));
