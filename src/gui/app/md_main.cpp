@@ -353,6 +353,10 @@ void mdMain::forgetTool(ToolId id, QMdiSubWindow* sub) {
 
 void mdMain::openTool(ToolId id) {
     QMdiSubWindow* sub = toolSubWindow(id);
+    // What one tool last told (a batch's outcome, a patch written) is not news about the next;
+    // while a job runs, its own progress text keeps the line.
+    const QMdiSubWindow* inView = mdi_->currentSubWindow();
+    if (inView && inView->isVisible() && inView != sub && !working()) setStatusText(appMessage());
     if (!sub) {
         ToolWindow* toolWindow = newTool(id);
         auto* frame = new ToolSubWindow;

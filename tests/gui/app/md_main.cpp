@@ -662,6 +662,20 @@ private slots:
         QCOMPARE(fx.prompt.fileRequests[0].title, msg(static_cast<vantorel::lang::Msg>(title)));
     }
 
+    // A tool's last word (a patch written, a batch's outcome) stays while that tool is in
+    // view, and gives way to the program's own line when another tool comes up.
+    void statusLineIsNotCarriedIntoTheNextTool() {
+        Fixture fx;
+        mdMain w;
+        w.show();
+        clickIcon(w, "shIPS");
+        SetStatusText(QStringLiteral("Written /roms/out.bin"));
+        clickIcon(w, "shIPS");
+        QCOMPARE(w.findChild<QLabel*>("lblStatus")->text(), QStringLiteral("Written /roms/out.bin"));
+        clickIcon(w, "shEdit");
+        QCOMPARE(w.findChild<QLabel*>("lblStatus")->text(), "EN ready " + kVersion);
+    }
+
     void hostCallsReachTheStatusArea() {
         Fixture fx;
         mdMain w;
