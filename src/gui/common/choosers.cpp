@@ -59,17 +59,22 @@ QString OpenIpsDialog(QWidget* owner) {
         owner, request(FileRequest::Mode::Open, Msg::SelIPSBox, filters, 0, romFolder(), true)));
 }
 
+// The editor's choosers open in the ROM folder like the others; SMD files are edited through
+// the image they hold, so they are offered beside plain ones.
 QString OpenBinDialog(QWidget* owner) {
     // Images in archives open too (the image is read from them; saving goes elsewhere).
-    const QList<FileFilter> filters = {
-        {msg(Msg::BinFile), "*.bin"}, {msg(Msg::ZippedRoms), "*.zip;*.7z;*.gz"}, {msg(Msg::AllFiles), "*.*"}};
-    return first(
-        prompt().chooseFiles(owner, request(FileRequest::Mode::Open, Msg::LoadBinT, filters, 0, {}, true)));
+    const QList<FileFilter> filters = {{msg(Msg::BinFile), "*.bin"},
+                                       {msg(Msg::SMDRom), "*.smd"},
+                                       {msg(Msg::ZippedRoms), "*.zip;*.7z;*.gz"},
+                                       {msg(Msg::AllFiles), "*.*"}};
+    return first(prompt().chooseFiles(
+        owner, request(FileRequest::Mode::Open, Msg::LoadBinT, filters, 0, romFolder(), true)));
 }
 
 QString SaveBinDialog(QWidget* owner, const QString& suggested) {
-    const QList<FileFilter> filters = {{msg(Msg::BinFile), "*.bin"}, {msg(Msg::AllFiles), "*.*"}};
-    FileRequest r = request(FileRequest::Mode::Save, Msg::SaveRF, filters, 0, {}, false);
+    const QList<FileFilter> filters = {
+        {msg(Msg::BinFile), "*.bin"}, {msg(Msg::SMDRom), "*.smd"}, {msg(Msg::AllFiles), "*.*"}};
+    FileRequest r = request(FileRequest::Mode::Save, Msg::SaveRF, filters, 0, romFolder(), false);
     r.suggested = suggested;
     return first(prompt().chooseFiles(owner, r));
 }

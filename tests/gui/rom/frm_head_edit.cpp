@@ -21,12 +21,14 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "engine/common/file_io.h"
 #include "engine/convert/smd.h"
 #include "engine/support/file_size_limit.h"
+#include "gui/common/choosers.h"
 #include "gui/lang/app_state.h"
 #include "gui/rom/license_model.h"
 #include "gui/rom/play_copy.h"
@@ -218,6 +220,11 @@ private slots:
         button("cmdBrowse")->click();
         QCOMPARE(edit("txFile")->text(), path);
         QCOMPARE(prompt_->fileRequests.last().title, msg(Msg::LoadBinT));
+        // The ROM folder is where it opens, the process's current folder being nobody's to set.
+        QCOMPARE(prompt_->fileRequests.last().folder, romFolder());
+        QVERIFY(std::any_of(prompt_->fileRequests.last().filters.begin(),
+                            prompt_->fileRequests.last().filters.end(),
+                            [](const FileFilter& f) { return f.patterns == "*.smd"; }));
     }
 
     void untouchedSaveWritesTheSameBytes() {
