@@ -1,9 +1,13 @@
 #include "engine/convert/convert_batch.h"
 
+#include <algorithm>
+#include <fstream>
 #include <system_error>
 
+#include "engine/archive/archive_reader.h"
 #include "engine/convert/naming.h"
 #include "engine/convert/smd.h"
+#include "engine/rom/layout.h"
 
 namespace vantorel::convert {
 namespace fs = std::filesystem;
@@ -29,6 +33,35 @@ bool fileAt(const fs::path& path) {
 
 const char* outputExtension(Direction direction) {
     return direction == Direction::SmdToBin ? ".bin" : ".smd";
+}
+
+SourceLayout sourceLayout(const fs::path& path, const std::optional<std::string>& entry) {
+    Bytes head;
+    std::uint64_t size = 0;
+    if (!entry) {
+        std::error_code ec;
+        size = fs::file_size(path, ec);
+        if (ec) return SourceLayout::Unknown;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return SourceLayout::Unknown;
+        head.resize(archive::kHeadSize);
+        in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        auto entries = archive::listEntries({path, {}});
+        if (!entries) return SourceLayout::Unknown;
+        const auto found = std::find_if(entries.value().begin(), entries.value().end(),
+                                        [&](const archive::Entry& e) { return e.name == *entry; });
+        if (found == entries.value().end()) return SourceLayout::Unknown;
+        head = found->head;
+        size = found->size;
+    }
+    if (rom::isSmdLayout(head, size)) return SourceLayout::Smd;
+    return rom::hasSegaSignature(head) ? SourceLayout::SegaBin : SourceLayout::Other;
+}
+
+bool garbledBy(Direction direction, SourceLayout layout) {
+    return direction == Direction::BinToSmd ? layout == SourceLayout::Smd : layout == SourceLayout::SegaBin;
 }
 
 std::vector<Error> batchRefusals(const BatchRequest& request) {

@@ -53,6 +53,20 @@ struct BatchOutcome {
     bool stopped = false;
 };
 
+// What a source holds, told from its first bytes and its size: enough to warn, before the
+// batch, that converting it one way would garble it.
+enum class SourceLayout {
+    Unknown,  // it cannot be read; the conversion will say why
+    Smd,      // the SMD copier layout
+    SegaBin,  // a plain image with the console's signature
+    Other,
+};
+// `entry` names the image inside an archive; without it the file is judged as it stands.
+SourceLayout sourceLayout(const std::filesystem::path& path, const std::optional<std::string>& entry);
+
+// Whether converting a source of `layout` in `direction` would garble it.
+bool garbledBy(Direction direction, SourceLayout layout);
+
 // Why the batch cannot run at all: two files written to one destination, or a destination
 // that is another file's source. Empty when it may run.
 std::vector<Error> batchRefusals(const BatchRequest& request);

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,13 +20,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/archive/archive_reader.h"
 #include "engine/common/settings.h"
 #include "engine/convert/convert_batch.h"
 #include "engine/convert/naming.h"
-#include "engine/convert/smd.h"
-#include "engine/rom/layout.h"
-#include "engine/rom/load_image.h"
 #include "gui/common/choosers.h"
 #include "gui/common/dropped_files.h"
 #include "gui/common/error_text.h"
@@ -162,39 +157,20 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 // Whether the source was flagged as the wrong layout for its pane.
 constexpr int kFlaggedRole = Qt::UserRole + 2;
 
-// The head and size of what a source holds: enough to tell its layout. Nothing when it
-// cannot be read; the conversion will say why.
-struct Head {
-    Bytes bytes;
-    std::uint64_t size = 0;
-};
-
-std::optional<Head> headOf(const QString& path, const QString& entry) {
-    if (entry.isEmpty()) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QByteArray b = f.read(archive::kHeadSize);
-        return Head{{b.begin(), b.end()}, static_cast<std::uint64_t>(f.size())};
-    }
-    auto entries = archive::listEntries({toPath(path), {}});
-    if (!entries) return std::nullopt;
-    for (const archive::Entry& e : entries.value())
-        if (e.name == entry.toStdString()) return Head{e.head, e.size};
-    return std::nullopt;
+convert::SourceLayout layoutOf(const QString& path, const QString& entry) {
+    return convert::sourceLayout(
+        toPath(path), entry.isEmpty() ? std::nullopt : std::optional<std::string>(entry.toStdString()));
 }
 
-bool holdsSmd(const std::optional<Head>& head) {
-    return head && rom::isSmdLayout(head->bytes, head->size);
+convert::Direction engineDirection(ConvertDirection d) {
+    return d == ConvertDirection::SmdToBin ? convert::Direction::SmdToBin : convert::Direction::BinToSmd;
 }
 
 // A source whose content the pane would turn into garbage: said on its entry, before the
 // batch, though the user may still convert it.
-QString mismatchOf(ConvertDirection pane, const std::optional<Head>& head) {
-    if (!head) return {};
-    if (pane == ConvertDirection::BinToSmd && holdsSmd(head)) return msg(Msg::SrcLooksSmd);
-    if (pane == ConvertDirection::SmdToBin && !holdsSmd(head) && rom::hasSegaSignature(head->bytes))
-        return msg(Msg::SrcLooksBin);
-    return {};
+QString mismatchOf(ConvertDirection pane, convert::SourceLayout layout) {
+    if (!convert::garbledBy(engineDirection(pane), layout)) return {};
+    return msg(pane == ConvertDirection::BinToSmd ? Msg::SrcLooksSmd : Msg::SrcLooksBin);
 }
 
 }  // namespace
@@ -218,7 +194,7 @@ void frmRomConv::addPicked(ConvertDirection d, const QList<Source>& sources) {
             s.entry.isEmpty() ? s.path : s.path + QLatin1Char('(') + s.entry + QLatin1Char(')'));
         item->setData(kPathRole, s.path);
         item->setData(kEntryRole, s.entry);
-        const QString mismatch = mismatchOf(d, headOf(s.path, s.entry));
+        const QString mismatch = mismatchOf(d, layoutOf(s.path, s.entry));
         item->setData(kFlaggedRole, !mismatch.isEmpty());
         if (!mismatch.isEmpty()) {
             item->setToolTip(mismatch);
@@ -246,7 +222,7 @@ void frmRomConv::acceptFiles(const QStringList& paths) {
         const QString name = entry->isEmpty() ? path : *entry;
         bool isSmd = name.endsWith(QLatin1String(".smd"), Qt::CaseInsensitive);
         if (!entry->isEmpty() && !isSmd && !name.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive))
-            isSmd = holdsSmd(headOf(path, *entry));
+            isSmd = layoutOf(path, *entry) == convert::SourceLayout::Smd;
         (isSmd ? smd : bin).append({path, *entry});
     }
     if (!smd.isEmpty()) addPicked(ConvertDirection::SmdToBin, smd);
@@ -334,9 +310,7 @@ void frmRomConv::convert(Pane& p) {
     }
 
     // Two sources written to one file would lose the first: refused before anything runs.
-    convert::BatchRequest request{p.direction == ConvertDirection::SmdToBin ? convert::Direction::SmdToBin
-                                                                            : convert::Direction::BinToSmd,
-                                  {}};
+    convert::BatchRequest request{engineDirection(p.direction), {}};
     for (const Candidate& c : candidates) request.files.push_back(c.work);
     if (const std::vector<Error> refusals = convert::batchRefusals(request); !refusals.empty()) {
         QStringList why;

@@ -231,5 +231,38 @@ TEST(ConvertBatchRefusal, ClashesRefuseTheWholeBatchAndWriteNothing) {
     EXPECT_EQ(1u, fine.value().failed);  // h.bin is no SMD file
 }
 
+// The warning before a batch: an SMD file is garbled by converting it to SMD again, a plain
+// image with the console's signature by reading it as SMD; anything else, or anything
+// unreadable, draws no warning. Archived images are judged by their own bytes.
+TEST(SourceLayoutOf, TellsWhichDirectionWouldGarbleASource) {
+    TempFolder dir;
+    Bytes sega = patternImage(2 * kSmdBlockSize, 5);
+    const std::string signature = "SEGA MEGA DRIVE ";
+    std::copy(signature.begin(), signature.end(), sega.begin() + 0x100);
+    save(dir / "game.smd", binToSmd(sega).value());
+    save(dir / "game.bin", sega);
+    save(dir / "noise.bin", patternImage(1000, 6));
+    save(dir / "pack.zip",
+         test::pack(test::Packing::Zip, {{"in.smd", binToSmd(sega).value()}, {"in.bin", sega}}));
+    struct Case {
+        const char* file;
+        const char* entry;
+        SourceLayout layout;
+    };
+    for (const Case& c :
+         {Case{"game.smd", nullptr, SourceLayout::Smd}, Case{"game.bin", nullptr, SourceLayout::SegaBin},
+          Case{"noise.bin", nullptr, SourceLayout::Other},
+          Case{"missing.bin", nullptr, SourceLayout::Unknown}, Case{"pack.zip", "in.smd", SourceLayout::Smd},
+          Case{"pack.zip", "in.bin", SourceLayout::SegaBin},
+          Case{"pack.zip", "gone.bin", SourceLayout::Unknown}}) {
+        SCOPED_TRACE(c.entry ? c.entry : c.file);
+        const SourceLayout layout =
+            sourceLayout(dir / c.file, c.entry ? std::optional<std::string>(c.entry) : std::nullopt);
+        EXPECT_EQ(c.layout, layout);
+        EXPECT_EQ(layout == SourceLayout::Smd, garbledBy(Direction::BinToSmd, layout));
+        EXPECT_EQ(layout == SourceLayout::SegaBin, garbledBy(Direction::SmdToBin, layout));
+    }
+}
+
 }  // namespace
 }  // namespace vantorel::convert
