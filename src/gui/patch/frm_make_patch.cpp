@@ -24,7 +24,6 @@
 #include <climits>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "engine/common/file_io.h"
 #include "engine/patch/make_patch_file.h"
@@ -49,7 +48,7 @@ const QString kSection = QStringLiteral("frmMakePatch");
 
 // The format a patch name asks for by its extension, in any case; none for other names.
 std::optional<PatchFormat> formatOfName(const QString& name) {
-    return patch::formatOfPatchName(toNative(name.trimmed()));
+    return patch::formatOfPatchName(name.trimmed().toStdString());
 }
 
 QString extensionOf(PatchFormat format) {
