@@ -91,7 +91,8 @@ Result<BatchOutcome> convertBatch(const BatchRequest& request, const ProgressFn&
                            "the destination is the archive the image comes from");
         } else if (!f.replaceExisting && !sameFile(f.source, f.destination) && fileAt(f.destination)) {
             result = Error(ErrorCategory::File, kErrDestinationExists, kSource,
-                           "\"" + f.destination.string() + "\" already exists and was not to be replaced",
+                           "\"" + f.destination.string() +
+                               "\" exists and was not to be replaced; nothing was written to it",
                            {f.destination.string()});
         } else {
             result = convert(f.source, f.destination, progress, &buffers, f.entry);
