@@ -10,25 +10,19 @@
 
 #include "cli/command.h"
 #include "cli/image_input.h"
+#include "engine/convert/convert_batch.h"
 #include "engine/convert/naming.h"
-#include "engine/convert/smd.h"
 
 namespace vantorel::cli {
 namespace {
 
-using BytesConverter = Result<std::span<const std::uint8_t>> (*)(std::span<const std::uint8_t>, Bytes&,
-                                                                 const ProgressFn&);
-
 struct Direction {
     const char* name;
-    const char* extension;
-    Result<void> (*convert)(const std::filesystem::path&, const std::filesystem::path&, const ProgressFn&,
-                            convert::ConvertBuffers*, const std::optional<std::string>&);
-    BytesConverter convertBytes;  // for an image taken out of an archive
+    convert::Direction direction;
 };
 
-constexpr Direction kToBin{"smd2bin", ".bin", &convert::SMD2Bin, &convert::smdToBin};
-constexpr Direction kToSmd{"bin2smd", ".smd", &convert::Bin2SMD, &convert::binToSmd};
+constexpr Direction kToBin{"smd2bin", convert::Direction::SmdToBin};
+constexpr Direction kToSmd{"bin2smd", convert::Direction::BinToSmd};
 
 // One line on standard error that redraws itself, only when it goes to a terminal.
 class ProgressLine {
@@ -75,27 +69,13 @@ struct Options {
     EntryOption entry;
 };
 
-// The file layer converts plain files; an archive's entry is read here, since which entry
-// to take is the command line's choice.
-Result<void> convertEntry(const Direction& d, const convert::BatchEntry& job, const std::string& entry,
-                          const ProgressFn& progress, convert::ConvertBuffers& buffers) {
-    if (convert::sameFile(job.source, job.destination))
-        return Error(ErrorCategory::Format, convert::kErrSameFile, d.name,
-                     "the destination is the archive the image comes from");
-    auto loaded = rom::loadImage(job.source, entry);
-    if (!loaded) return loaded.error();
-    auto out = d.convertBytes(loaded.value().data, buffers.output, progress);
-    if (!out) return out.error();
-    return writeFileAtomically(job.destination, out.value(), Flush::No);
-}
-
 int convertBatch(const CLI::App& app, const Direction& d, const Options& o, bool hasOutput) {
     if (hasOutput && o.files.size() != 1)
         return usageError(app, "-o names the output of a single input file");
 
+    const char* extension = convert::outputExtension(d.direction);
     int failures = 0;
-    std::vector<convert::BatchEntry> batch;
-    std::vector<std::optional<std::string>> entries;  // the entry each source is read from
+    convert::BatchRequest request{d.direction, {}};
     for (const std::string& source : o.files) {
         // The output of an archive is named after its entry, so the entry is found first:
         // the batch's clash check must see the names that will be written.
@@ -105,41 +85,44 @@ int convertBatch(const CLI::App& app, const Direction& d, const Options& o, bool
             ++failures;
             continue;
         }
-        std::string destination =
-            hasOutput       ? o.output
-            : entry.value() ? convert::destinationForArchiveEntry(source, *entry.value(), d.extension)
-                            : convert::destinationFor(source, d.extension);
+        std::string destination = hasOutput ? o.output
+                                  : entry.value()
+                                      ? convert::destinationForArchiveEntry(source, *entry.value(), extension)
+                                      : convert::destinationFor(source, extension);
         if (!o.folder.empty()) destination = convert::destinationInFolder(destination, o.folder);
-        batch.push_back({source, destination});
-        entries.push_back(std::move(entry).value());
+        request.files.push_back({source, destination, std::move(entry).value(), true});
     }
-    // Refused before anything is written: a batch that loses an output, or writes over a
-    // file it has still to read, is a mistake to fix, not one to half carry out.
-    const std::vector<convert::BatchClash> clashes = convert::findBatchClashes(batch);
-    for (const convert::BatchClash& clash : clashes)
-        reportFailure(app, printable(convert::batchClashError(clash, batch).description()));
-    if (!clashes.empty()) return kExitFailure;
+    const std::vector<Error> refusals = convert::batchRefusals(request);
+    for (const Error& refusal : refusals) reportFailure(app, printable(refusal.description()));
+    if (!refusals.empty()) return kExitFailure;
 
-    ProgressLine bar(batch.size());
-    convert::ConvertBuffers buffers;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        const convert::BatchEntry& job = batch[i];
+    ProgressLine bar(request.files.size());
+    std::size_t current = 0;
+    const ProgressFn progress = [&](std::int64_t done, std::int64_t total) {
+        bar.update(current, done, total);
+        return true;
+    };
+    convert::BatchEvents events;
+    events.started = [&](std::size_t i) {
+        current = i;
         bar.update(i, 0, 1);
-        const ProgressFn progress = [&](std::int64_t done, std::int64_t total) {
-            bar.update(i, done, total);
-            return true;
-        };
-        auto result = entries[i] ? convertEntry(d, job, *entries[i], progress, buffers)
-                                 : d.convert(job.source, job.destination, progress, &buffers, std::nullopt);
+    };
+    events.finished = [&](std::size_t i, const Result<void>& result) {
+        const convert::BatchFile& file = request.files[i];
         bar.clear();
         if (result) {
-            std::cout << job.destination.string() << '\n';
+            std::cout << file.destination.string() << '\n';
         } else {
-            reportFailure(app, imageLabel(job.source, entries[i]) + " -> " +
-                                   printable(job.destination.string()) + ": " +
+            reportFailure(app, imageLabel(file.source, file.entry) + " -> " +
+                                   printable(file.destination.string()) + ": " +
                                    printable(result.error().description()));
             ++failures;
         }
+    };
+    auto outcome = convert::convertBatch(request, progress, events);
+    if (!outcome) {
+        reportFailure(app, printable(outcome.error().description()));
+        ++failures;
     }
     std::cout.flush();
     return failures == 0 ? kExitOk : kExitFailure;

@@ -9,8 +9,7 @@
 #include "cli/command.h"
 #include "cli/image_input.h"
 #include "cli/patch_support.h"
-#include "engine/convert/smd.h"
-#include "engine/patch/make_patch.h"
+#include "engine/patch/make_patch_file.h"
 #include "engine/patch/patch_format.h"
 
 namespace vantorel::cli {
@@ -26,16 +25,9 @@ struct Options {
 
 // --format when given, else the extension of PATCH in any case.
 std::optional<patch::PatchFormat> chosenFormat(const Options& o) {
-    std::string name = o.format;
-    if (name.empty()) {
-        name = std::filesystem::path(o.output).extension().string();
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (!name.empty()) name.erase(0, 1);
-    }
-    if (name == "ips") return patch::PatchFormat::Ips;
-    if (name == "bps") return patch::PatchFormat::Bps;
-    return std::nullopt;
+    if (o.format == "ips") return patch::PatchFormat::Ips;
+    if (o.format == "bps") return patch::PatchFormat::Bps;
+    return patch::formatOfPatchName(std::filesystem::path(o.output).extension().string());
 }
 
 // "65024 bytes (63.5 KiB)"; the part in brackets only from 1 KiB on.
@@ -45,43 +37,47 @@ std::string sizeLine(std::size_t bytes) {
     return line;
 }
 
+// MODIFIED as messages name it: the archive with the entry that was read from it.
+std::string modifiedLabel(const Options& o) {
+    auto entry = entryToRead(o.modified, o.entry.chosen());
+    return imageLabel(o.modified, entry ? entry.value() : std::nullopt);
+}
+
 int run(const CLI::App& app, const Options& o) {
     const auto format = chosenFormat(o);
     if (!format)
         return usageError(app, "cannot tell the format of '" + o.output +
                                    "': name it .ips or .bps, or give --format ips|bps");
-    // Writing over an input would lose it, and with it the very difference the patch holds.
-    for (const std::string& input : {o.original, o.modified}) {
-        if (convert::sameFile(o.output, input)) {
-            reportFailure(app, o.output + ": is " + (input == o.original ? "ORIGINAL" : "MODIFIED") +
-                                   " itself, and would be replaced by the patch; name another file");
-            return kExitFailure;
-        }
-    }
-    auto original = readImage(o.original, o.entry.chosen());
-    if (!original) {
-        reportFailure(app, readFailure(o.original, original.error()));
+    patch::MakePatchRequest request;
+    request.original = o.original;
+    request.modified = o.modified;
+    request.output = o.output;
+    request.originalEntry = request.modifiedEntry = o.entry.chosen();
+    request.format = *format;
+    if (const auto input = patch::outputReplacesInput(request)) {
+        reportFailure(app, o.output + ": is " +
+                               (*input == patch::PatchInput::Original ? "ORIGINAL" : "MODIFIED") +
+                               " itself, and would be replaced by the patch; name another file");
         return kExitFailure;
     }
-    auto modified = readImage(o.modified, o.entry.chosen());
-    if (!modified) {
-        reportFailure(app, readFailure(o.modified, modified.error()));
-        return kExitFailure;
-    }
-    const Bytes& before = original.value().data;
-    const Bytes& after = modified.value().data;
-    auto made =
-        *format == patch::PatchFormat::Ips ? patch::makeIps(before, after) : patch::makeBps(before, after);
+    auto made = patch::makePatchFile(request);
     if (!made) {
-        reportFailure(app, imageLabel(modified.value()) + ": " + made.error().description());
+        const Error& e = made.error();
+        const std::string source = e.source();
+        if (e.is(ErrorCategory::Patch, patch::kEmptyFileError))
+            reportFailure(app, printable(e.description()));
+        else if (source == patch::kMakeReadOriginal)
+            reportFailure(app, readFailure(o.original, e));
+        else if (source == patch::kMakeReadModified)
+            reportFailure(app, readFailure(o.modified, e));
+        else if (source == patch::kMakeWrite)
+            reportFailure(app, fileFailure(o.output, e));
+        else
+            reportFailure(app, modifiedLabel(o) + ": " + e.description());
         return kExitFailure;
     }
-    if (auto written = writeFileAtomically(o.output, made.value()); !written) {
-        reportFailure(app, fileFailure(o.output, written.error()));
-        return kExitFailure;
-    }
-    std::cout << o.output << ": " << sizeLine(made.value().size()) << '\n';
-    if (before == after) {
+    std::cout << o.output << ": " << sizeLine(made.value().patchSize) << '\n';
+    if (made.value().identical) {
         std::cout.flush();
         std::cerr << app.get_name() << ": note: the images are the same; the patch changes nothing\n";
     }

@@ -42,7 +42,10 @@ struct JobControl {
 Job::Job(QObject* parent) : QObject(parent) {
     frames_ = new QTimer(this);
     frames_->setInterval(kFrameMs);
-    connect(frames_, &QTimer::timeout, this, [this] { (void)flushProgress(); });
+    connect(frames_, &QTimer::timeout, this, [this] {
+        // The end of the work may have come while a report held a box open.
+        if (flushProgress() && finishPending_) finish();
+    });
 }
 
 Job::~Job() {
@@ -72,6 +75,8 @@ void Job::launch(std::function<void(const Worker&)> work, std::function<void()> 
     running_ = true;
     paused_ = false;
     finishHeld_ = false;
+    finishPending_ = false;
+    flushing_ = false;
     shownDone_ = shownTotal_ = -1;
 
     // The previous watcher may be the one whose signal is running this very call.
@@ -138,20 +143,31 @@ void Job::stop() {
         control_->changed.notify_all();
     }
     watcher_->waitForFinished();
+    paused_ = false;  // a stop outranks a pause: what is held is shown now
     finish();
 }
 
 bool Job::flushProgress() {
     if (!control_) return true;
-    std::deque<std::function<void()>> reports;
-    {
-        std::lock_guard lock(control_->mutex);
-        reports.swap(control_->reports);
+    // A report may open a box whose event loop comes back here: the reports after it wait
+    // until it is answered, so that they are shown in order and before `done`.
+    if (!flushing_) {
+        flushing_ = true;
+        const QPointer<Job> alive(this);
+        const std::shared_ptr<Control> control = control_;
+        while (!paused_) {
+            std::function<void()> show;
+            {
+                std::lock_guard lock(control->mutex);
+                if (control->reports.empty()) break;
+                show = std::move(control->reports.front());
+                control->reports.pop_front();
+            }
+            show();
+            if (!alive) return false;
+        }
+        flushing_ = false;
     }
-    // A report may start something that destroys this job; the reports go on all the same.
-    const QPointer<Job> alive(this);
-    for (auto& show : reports) show();
-    if (!alive) return false;
     const qint64 total = control_->total.load(std::memory_order_relaxed);
     const qint64 done = control_->done.load(std::memory_order_relaxed);
     if (total < 0 || (done == shownDone_ && total == shownTotal_)) return true;
@@ -163,7 +179,16 @@ bool Job::flushProgress() {
 
 void Job::finish() {
     frames_->stop();
+    if (flushing_) {
+        finishPending_ = true;
+        return;
+    }
     if (!flushProgress()) return;
+    if (paused_) {  // a report paused the job: the rest waits for resume()
+        finishHeld_ = true;
+        return;
+    }
+    finishPending_ = false;
     running_ = false;
     paused_ = false;
     finishHeld_ = false;

@@ -37,7 +37,8 @@ public:
     public:
         const ProgressFn& progress() const { return progress_; }
         // `show` runs on the window thread, in the order reported, with the progress and
-        // always before `done`; like progress it is held while the job is paused.
+        // always before `done`; like progress it is held while the job is paused. A `show`
+        // that opens a box holds the later ones, and `done`, until it returns.
         void report(std::function<void()> show) const;
 
     private:
@@ -72,7 +73,8 @@ public:
 
     // Asks the work to stop at its next progress step (the engine then writes nothing),
     // waits for it to return and runs `done` before returning, so that the caller finds
-    // everything settled. `done` can tell with stopRequested().
+    // everything settled. `done` can tell with stopRequested(). Called from a report (while
+    // its box is open), `done` runs once that report has returned.
     void stop();
     bool stopRequested() const;
 
@@ -97,6 +99,8 @@ private:
     bool running_ = false;
     bool paused_ = false;
     bool finishHeld_ = false;
+    bool flushing_ = false;       // reports are being shown
+    bool finishPending_ = false;  // the work ended while a report was being shown
     qint64 shownDone_ = -1;
     qint64 shownTotal_ = -1;
 };

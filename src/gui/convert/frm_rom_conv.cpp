@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,21 +14,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 
-#include "engine/archive/archive_reader.h"
 #include "engine/common/settings.h"
+#include "engine/convert/convert_batch.h"
 #include "engine/convert/naming.h"
-#include "engine/convert/smd.h"
-#include "engine/rom/layout.h"
-#include "engine/rom/load_image.h"
 #include "gui/common/choosers.h"
 #include "gui/common/dropped_files.h"
 #include "gui/common/error_text.h"
@@ -90,9 +83,6 @@ frmRomConv::frmRomConv(QWidget* parent) : ToolWindow(parent) {
     connect(job_, &Job::progressed, this, [](qint64 done, qint64 total) {
         ShowProgress(static_cast<int>(total), static_cast<int>(done), QString(), true);
     });
-    drainTimer_ = new QTimer(this);
-    drainTimer_->setInterval(Job::kFrameMs);
-    connect(drainTimer_, &QTimer::timeout, this, &frmRomConv::drainBatch);
 }
 
 QGroupBox* frmRomConv::buildPane(Pane& p, const char* frameName, const char* caption, const char* sourceLabel,
@@ -167,39 +157,20 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 // Whether the source was flagged as the wrong layout for its pane.
 constexpr int kFlaggedRole = Qt::UserRole + 2;
 
-// The head and size of what a source holds: enough to tell its layout. Nothing when it
-// cannot be read; the conversion will say why.
-struct Head {
-    Bytes bytes;
-    std::uint64_t size = 0;
-};
-
-std::optional<Head> headOf(const QString& path, const QString& entry) {
-    if (entry.isEmpty()) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-        const QByteArray b = f.read(archive::kHeadSize);
-        return Head{{b.begin(), b.end()}, static_cast<std::uint64_t>(f.size())};
-    }
-    auto entries = archive::listEntries({toPath(path), {}});
-    if (!entries) return std::nullopt;
-    for (const archive::Entry& e : entries.value())
-        if (e.name == entry.toStdString()) return Head{e.head, e.size};
-    return std::nullopt;
+convert::SourceLayout layoutOf(const QString& path, const QString& entry) {
+    return convert::sourceLayout(
+        toPath(path), entry.isEmpty() ? std::nullopt : std::optional<std::string>(entry.toStdString()));
 }
 
-bool holdsSmd(const std::optional<Head>& head) {
-    return head && rom::isSmdLayout(head->bytes, head->size);
+convert::Direction engineDirection(ConvertDirection d) {
+    return d == ConvertDirection::SmdToBin ? convert::Direction::SmdToBin : convert::Direction::BinToSmd;
 }
 
 // A source whose content the pane would turn into garbage: said on its entry, before the
 // batch, though the user may still convert it.
-QString mismatchOf(ConvertDirection pane, const std::optional<Head>& head) {
-    if (!head) return {};
-    if (pane == ConvertDirection::BinToSmd && holdsSmd(head)) return msg(Msg::SrcLooksSmd);
-    if (pane == ConvertDirection::SmdToBin && !holdsSmd(head) && rom::hasSegaSignature(head->bytes))
-        return msg(Msg::SrcLooksBin);
-    return {};
+QString mismatchOf(ConvertDirection pane, convert::SourceLayout layout) {
+    if (!convert::garbledBy(engineDirection(pane), layout)) return {};
+    return msg(pane == ConvertDirection::BinToSmd ? Msg::SrcLooksSmd : Msg::SrcLooksBin);
 }
 
 }  // namespace
@@ -223,7 +194,7 @@ void frmRomConv::addPicked(ConvertDirection d, const QList<Source>& sources) {
             s.entry.isEmpty() ? s.path : s.path + QLatin1Char('(') + s.entry + QLatin1Char(')'));
         item->setData(kPathRole, s.path);
         item->setData(kEntryRole, s.entry);
-        const QString mismatch = mismatchOf(d, headOf(s.path, s.entry));
+        const QString mismatch = mismatchOf(d, layoutOf(s.path, s.entry));
         item->setData(kFlaggedRole, !mismatch.isEmpty());
         if (!mismatch.isEmpty()) {
             item->setToolTip(mismatch);
@@ -251,7 +222,7 @@ void frmRomConv::acceptFiles(const QStringList& paths) {
         const QString name = entry->isEmpty() ? path : *entry;
         bool isSmd = name.endsWith(QLatin1String(".smd"), Qt::CaseInsensitive);
         if (!entry->isEmpty() && !isSmd && !name.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive))
-            isSmd = holdsSmd(headOf(path, *entry));
+            isSmd = layoutOf(path, *entry) == convert::SourceLayout::Smd;
         (isSmd ? smd : bin).append({path, *entry});
     }
     if (!smd.isEmpty()) addPicked(ConvertDirection::SmdToBin, smd);
@@ -295,50 +266,6 @@ void frmRomConv::setBusy(bool busy) {
     runOut_->setEnabled(!busy);
 }
 
-// One batch: the worker converts file after file without waiting for the window, and
-// tells what happened, in order, through a queue that the window reads at screen rate.
-struct frmRomConv::Batch {
-    struct Item {
-        QString source;  // as shown: an archive's with its entry
-        QString destination;
-        // The destination's list entry; lists cannot change while a batch runs.
-        QListWidgetItem* entry;
-    };
-    struct Event {
-        int index;
-        bool started;                        // else done, with its outcome
-        std::optional<Result<void>> result;  // set when done
-    };
-    ConvertDirection direction;
-    QList<Item> items;
-    struct Work {
-        std::string source, destination;
-        std::optional<std::string> entry;
-    };
-    std::vector<Work> work;           // what the worker reads
-    convert::ConvertBuffers buffers;  // the worker's alone
-
-    std::mutex mutex;
-    std::deque<Event> events;  // guarded by mutex
-    void push(Event e) {
-        const std::lock_guard lock(mutex);
-        events.push_back(std::move(e));
-    }
-    std::optional<Event> pop() {
-        const std::lock_guard lock(mutex);
-        if (events.empty()) return std::nullopt;
-        Event e = std::move(events.front());
-        events.pop_front();
-        return e;
-    }
-
-    // The window's side.
-    int written = 0;
-    int skipped = 0;  // selected, but left out before the batch began
-    QStringList failed;
-    bool workerDone = false;
-};
-
 void frmRomConv::convert(Pane& p) {
     if (busy_) return;
     auto refuse = [this] {
@@ -347,8 +274,8 @@ void frmRomConv::convert(Pane& p) {
     if (p.sources->count() == 0) return refuse();
     // The batch works on the entries selected when it starts.
     struct Candidate {
-        Batch::Item item;
-        Batch::Work work;
+        Shown item;
+        convert::BatchFile work;
         bool flagged;
     };
     QList<Candidate> candidates;
@@ -358,10 +285,12 @@ void frmRomConv::convert(Pane& p) {
         const QString path = source->data(kPathRole).toString();
         const QString entry = source->data(kEntryRole).toString();
         QListWidgetItem* destination = p.destinations->item(k);
-        candidates.append({{source->text(), destination->text(), destination},
-                           {toNative(path), toNative(destination->text()),
-                            entry.isEmpty() ? std::nullopt : std::optional<std::string>(entry.toStdString())},
-                           source->data(kFlaggedRole).toBool()});
+        // An existing destination is replaced only once the user has said so below.
+        candidates.append(
+            {{source->text(), destination->text(), destination},
+             {toPath(path), toPath(destination->text()),
+              entry.isEmpty() ? std::nullopt : std::optional<std::string>(entry.toStdString()), false},
+             source->data(kFlaggedRole).toBool()});
     }
     if (candidates.isEmpty()) return refuse();
     const int selected = static_cast<int>(candidates.size());
@@ -381,15 +310,16 @@ void frmRomConv::convert(Pane& p) {
     }
 
     // Two sources written to one file would lose the first: refused before anything runs.
-    std::vector<convert::BatchEntry> entries;
-    for (const Candidate& c : candidates) entries.push_back({c.work.source, c.work.destination});
-    const auto clashes = convert::findBatchClashes(entries);
-    if (!clashes.empty()) {
+    convert::BatchRequest request{engineDirection(p.direction), {}};
+    for (const Candidate& c : candidates) request.files.push_back(c.work);
+    if (const std::vector<Error> refusals = convert::batchRefusals(request); !refusals.empty()) {
         QStringList why;
-        for (const convert::BatchClash& c : clashes) why << errorText(convert::batchClashError(c, entries));
+        for (const Error& e : refusals) why << errorText(e);
         ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(), why.join(QLatin1Char('\n')));
         return;
     }
+    std::vector<convert::BatchEntry> entries;
+    for (const Candidate& c : candidates) entries.push_back({c.work.source, c.work.destination});
 
     // Files already there are replaced only when the user says so, asked once for the batch.
     const std::vector<std::size_t> existing = convert::findExistingDestinations(entries);
@@ -401,9 +331,12 @@ void frmRomConv::convert(Pane& p) {
                 msg(Msg::OverwriteMany) + QStringLiteral("\n\n") + listedNames(names, msg(Msg::AndMore)),
                 PromptAnswer::No);
         if (!alive || busy_) return;
-        if (answer != PromptAnswer::Yes)
-            for (auto i = existing.rbegin(); i != existing.rend(); ++i)
+        for (auto i = existing.rbegin(); i != existing.rend(); ++i) {
+            if (answer == PromptAnswer::Yes)
+                candidates[static_cast<qsizetype>(*i)].work.replaceExisting = true;
+            else
                 candidates.removeAt(static_cast<qsizetype>(*i));
+        }
     }
 
     const int skipped = selected - static_cast<int>(candidates.size());
@@ -412,104 +345,90 @@ void frmRomConv::convert(Pane& p) {
                           QString::number(skipped)));
         return;
     }
-    auto batch = std::make_shared<Batch>();
-    batch->direction = p.direction;
-    batch->skipped = skipped;
+    request.files.clear();
+    shown_.clear();
     for (Candidate& c : candidates) {
-        batch->items.append(c.item);
-        batch->work.push_back(std::move(c.work));
+        shown_.append(c.item);
+        request.files.push_back(std::move(c.work));
     }
-    batch_ = std::move(batch);
+    direction_ = p.direction;
+    skipped_ = skipped;
+    failed_.clear();
     setBusy(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     host().setProgressVisible(true);
     ShowProgress(100, 0, QString(), false);
     SetStatusText(msg(Msg::CNVProg));
 
-    const auto engine =
-        batch_->direction == ConvertDirection::SmdToBin ? &convert::SMD2Bin : &convert::Bin2SMD;
-    // The worker shares the batch, so it never outlives what it writes into.
-    job_->start(
-        [engine, batch = batch_](const ProgressFn& progress) {
-            for (std::size_t i = 0; i < batch->work.size(); ++i) {
-                const int index = static_cast<int>(i);
-                const Batch::Work& w = batch->work[i];
-                batch->push({index, true, std::nullopt});
-                auto result = engine(w.source, w.destination, progress, &batch->buffers, w.entry);
-                const bool stopped = !result && result.error().category() == ErrorCategory::Stopped;
-                batch->push({index, false, std::move(result)});
-                if (stopped) return;
-            }
+    // The worker converts file after file without waiting for the window, which tells what
+    // happened, in order, as the job brings it.
+    job_->run<Result<convert::BatchOutcome>>(
+        [this, request = std::move(request)](const Job::Worker& worker) {
+            convert::BatchEvents events;
+            events.started = [this, &worker](std::size_t i) { worker.report([this, i] { fileStarted(i); }); };
+            events.finished = [this, &worker](std::size_t i, const Result<void>& outcome) {
+                worker.report([this, i, outcome] { fileFinished(i, outcome); });
+            };
+            return convert::convertBatch(request, worker.progress(), events);
         },
-        [this] {
-            if (!batch_) return;
-            batch_->workerDone = true;
-            drainBatch();
-        });
-    drainTimer_->start();
+        [this](Result<convert::BatchOutcome> outcome) { finishBatch(outcome); });
 }
 
-// Reports what the worker did, in order: the status line, the reason on a failed entry, the
-// box for each failure (the worker goes on meanwhile), and the closing box once all is told.
-void frmRomConv::drainBatch() {
-    if (!batch_ || draining_ || job_->paused()) return;
-    draining_ = true;
-    const QPointer<frmRomConv> alive(this);
-    const bool stopping = job_->stopRequested();
-    while (batch_) {
-        const std::optional<Batch::Event> e = batch_->pop();
-        if (!e) break;
-        Batch& b = *batch_;
-        const Batch::Item& item = b.items[e->index];
-        if (e->started) {
-            SetStatusText(
-                conversionStatus(b.direction, item.source, e->index + 1, static_cast<int>(b.items.size())));
-            continue;
-        }
-        const Result<void>& result = *e->result;
-        if (result) {
-            // Written whole, even when the stop came while it was being written.
-            ++b.written;
-            item.entry->setToolTip(QString());
-            SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), item.destination));
-            continue;
-        }
-        if (result.error().category() == ErrorCategory::Stopped) continue;  // discarded whole
-        // The reason stays on the entry, where the user can read it after the batch.
-        item.entry->setToolTip(errorText(result.error()));
-        b.failed << item.destination;
-        if (!stopping) {
-            QApplication::restoreOverrideCursor();
-            ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(), msg(Msg::CantCNV1));
-            if (!alive) return;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        SetStatusText(msg(Msg::CantCNV2));
+void frmRomConv::fileStarted(std::size_t index) {
+    SetStatusText(conversionStatus(direction_, shown_[static_cast<qsizetype>(index)].source,
+                                   static_cast<int>(index) + 1, static_cast<int>(shown_.size())));
+}
+
+// The status line, the reason on a failed entry, and a box for each failure (the worker
+// goes on meanwhile).
+void frmRomConv::fileFinished(std::size_t index, const Result<void>& result) {
+    const Shown& item = shown_[static_cast<qsizetype>(index)];
+    if (result) {
+        // Written whole, even when the stop came while it was being written.
+        item.entry->setToolTip(QString());
+        SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), item.destination));
+        return;
     }
-    draining_ = false;
-    if (batch_ && batch_->workerDone) finishBatch(job_->stopRequested());
+    if (result.error().category() == ErrorCategory::Stopped) return;  // discarded whole
+    // The reason stays on the entry, where the user can read it after the batch.
+    item.entry->setToolTip(errorText(result.error()));
+    failed_ << item.destination;
+    if (!job_->stopRequested()) {
+        const QPointer<frmRomConv> alive(this);
+        QApplication::restoreOverrideCursor();
+        ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(), msg(Msg::CantCNV1));
+        if (!alive) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    SetStatusText(msg(Msg::CantCNV2));
 }
 
-void frmRomConv::finishBatch(bool stopped) {
-    drainTimer_->stop();
-    const std::shared_ptr<Batch> b = std::move(batch_);
+void frmRomConv::finishBatch(const Result<convert::BatchOutcome>& outcome) {
     QApplication::restoreOverrideCursor();
     host().setProgressVisible(false);
     setBusy(false);
-    if (stopped) {
-        // The file in progress was discarded whole; the ones before it are written.
-        SetStatusText(msg(Msg::CNVStopped, QStringLiteral("%1"), QString::number(b->written),
-                          QStringLiteral("%2"), QString::number(b->items.size())));
+    const int total = static_cast<int>(shown_.size());
+    shown_.clear();
+    if (!outcome) {
+        // The files changed under the batch since it was checked; nothing was written.
+        ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(), errorText(outcome.error()));
         return;
     }
-    if (b->skipped > 0)
-        SetStatusText(msg(Msg::CNVSkipped, QStringLiteral("%1"), QString::number(b->written),
-                          QStringLiteral("%2"), QString::number(b->skipped)));
-    if (b->failed.isEmpty())
+    const int written = static_cast<int>(outcome.value().written);
+    if (job_->stopRequested() || outcome.value().stopped) {
+        // The file in progress was discarded whole; the ones before it are written.
+        SetStatusText(msg(Msg::CNVStopped, QStringLiteral("%1"), QString::number(written),
+                          QStringLiteral("%2"), QString::number(total)));
+        return;
+    }
+    if (skipped_ > 0)
+        SetStatusText(msg(Msg::CNVSkipped, QStringLiteral("%1"), QString::number(written),
+                          QStringLiteral("%2"), QString::number(skipped_)));
+    if (failed_.isEmpty())
         ask(this, PromptIcon::Information, PromptButtons::Ok, appTitle(), msg(Msg::OKCNV));
     else
         ask(this, PromptIcon::Warning, PromptButtons::Ok, appTitle(),
-            failureReport(msg(Msg::ErrCNV), b->failed));
+            failureReport(msg(Msg::ErrCNV), failed_));
 }
 
 bool frmRomConv::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "engine/common/error.h"
+#include "engine/convert/convert_batch.h"
 #include "gui/common/tool_window.h"
 #include "gui/convert/conversion_texts.h"
 
@@ -10,7 +12,6 @@ class QGroupBox;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
-class QTimer;
 class QToolButton;
 
 namespace vantorel::gui {
@@ -28,7 +29,7 @@ public:
     // images the user picks one; a source whose content does not suit the pane is flagged
     // on its entry (tool tip and a warning icon).
     void addSources(ConvertDirection pane, const QStringList& paths);
-    bool isConverting() const { return batch_ != nullptr; }
+    bool isConverting() const { return busy_; }
     // Files dropped on the main window: SMD images join the SMD pane, others the BIN pane.
     void acceptFiles(const QStringList& paths) override;
 
@@ -64,18 +65,27 @@ private:
     void setBusy(bool busy);
 
     // A batch runs one file at a time on a worker; the window thread only reports.
-    struct Batch;
-    void drainBatch();
-    void finishBatch(bool stopped);
+    void fileStarted(std::size_t index);
+    void fileFinished(std::size_t index, const Result<void>& result);
+    void finishBatch(const Result<convert::BatchOutcome>& outcome);
+    // A file of the running batch as the window shows it.
+    struct Shown {
+        QString source;  // as shown: an archive's with its entry
+        QString destination;
+        // The destination's list entry; lists cannot change while a batch runs.
+        QListWidgetItem* entry;
+    };
 
     Pane smd_{ConvertDirection::SmdToBin};
     Pane bin_{ConvertDirection::BinToSmd};
     QPushButton* runOut_ = nullptr;
     bool busy_ = false;
-    std::shared_ptr<Batch> batch_;
     Job* job_ = nullptr;
-    QTimer* drainTimer_ = nullptr;
-    bool draining_ = false;
+    // The running batch, or the last one.
+    ConvertDirection direction_ = ConvertDirection::SmdToBin;
+    QList<Shown> shown_;
+    int skipped_ = 0;  // selected, but left out before the batch began
+    QStringList failed_;
 };
 
 }  // namespace vantorel::gui

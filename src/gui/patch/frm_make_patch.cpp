@@ -24,12 +24,10 @@
 #include <climits>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 #include "engine/common/file_io.h"
-#include "engine/patch/make_patch.h"
+#include "engine/patch/make_patch_file.h"
 #include "engine/patch/patch_format.h"
-#include "engine/rom/load_image.h"
 #include "gui/common/choosers.h"
 #include "gui/common/dropped_files.h"
 #include "gui/common/error_text.h"
@@ -47,15 +45,10 @@ using patch::PatchFormat;
 namespace {
 
 const QString kSection = QStringLiteral("frmMakePatch");
-constexpr const char* kLoadSource = "frmMakePatch.LoadImage";
-constexpr const char* kWriteSource = "frmMakePatch.WritePatch";
 
 // The format a patch name asks for by its extension, in any case; none for other names.
 std::optional<PatchFormat> formatOfName(const QString& name) {
-    const QString n = name.trimmed();
-    if (n.endsWith(QLatin1String(".ips"), Qt::CaseInsensitive)) return PatchFormat::Ips;
-    if (n.endsWith(QLatin1String(".bps"), Qt::CaseInsensitive)) return PatchFormat::Bps;
-    return std::nullopt;
+    return patch::formatOfPatchName(name.trimmed().toStdString());
 }
 
 QString extensionOf(PatchFormat format) {
@@ -74,12 +67,6 @@ QString nameForFormat(const QString& name, PatchFormat format) {
     return n.left(n.size() - 3) + ext;
 }
 
-// Whether two paths name one file (through links too); false when either does not exist.
-bool sameFile(const QString& a, const QString& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(toPath(a), toPath(b), ec);
-}
-
 // The bar counts in int; larger totals are scaled down with their position.
 void showMakeProgress(qint64 done, qint64 total) {
     const qint64 scale = total / INT_MAX + 1;
@@ -87,70 +74,7 @@ void showMakeProgress(qint64 done, qint64 total) {
                  true);
 }
 
-// One input image, whole. Failures of the system name their file; an empty image is refused,
-// since no patch made from or to nothing can be applied by anyone.
-Result<Bytes> loadInput(const std::filesystem::path& path, const std::optional<std::string>& entry) {
-    auto loaded = rom::loadImage(path, entry);
-    if (!loaded) {
-        const Error& e = loaded.error();
-        return cannotRead(e, path, path.string() + ": " + e.description());
-    }
-    if (loaded.value().data.empty()) {
-        const std::string name = entry ? path.string() + " (" + *entry + ")" : path.string();
-        return Error(ErrorCategory::Patch, patch::kEmptyFileError, kLoadSource, name + ": the file is empty.",
-                     {name});
-    }
-    return std::move(loaded.value().data);
-}
-
 }  // namespace
-
-// What the worker hands back from one make.
-struct frmMakePatch::Run {
-    std::filesystem::path orig, mod, out;
-    std::optional<std::string> origEntry, modEntry;
-    QString outText;
-    PatchFormat format = PatchFormat::Bps;
-    std::optional<Error> failure;
-    bool written = false;
-    qint64 origSize = 0, modSize = 0, patchSize = 0;
-};
-
-// The worker's part of one make. The write comes only after the last step, so a stop at any
-// step leaves no file.
-void frmMakePatch::makeAndWrite(Run& run, const ProgressFn& progress) {
-    auto orig = loadInput(run.orig, run.origEntry);
-    if (!orig) {
-        run.failure = orig.error();
-        return;
-    }
-    // Reading a large image takes a moment: a stop asked meanwhile is taken here.
-    if (!keepGoing(progress, 0, 0)) return;
-    auto mod = loadInput(run.mod, run.modEntry);
-    if (!mod) {
-        run.failure = mod.error();
-        return;
-    }
-    if (!keepGoing(progress, 0, 0)) return;
-    auto made = run.format == PatchFormat::Ips ? patch::makeIps(orig.value(), mod.value(), progress)
-                                               : patch::makeBps(orig.value(), mod.value(), progress);
-    if (!made) {
-        run.failure = made.error();
-        return;
-    }
-    const auto total = static_cast<std::int64_t>(mod.value().size());
-    if (!keepGoing(progress, total, total)) return;
-    if (auto written = writeFileAtomically(run.out, made.value()); !written) {
-        const Error& e = written.error();
-        const Error told = cannotWrite(e, run.out, run.out.string() + ": " + e.description());
-        run.failure = Error(told.category(), told.number(), kWriteSource, told.description(), told.args());
-        return;
-    }
-    run.written = true;
-    run.origSize = static_cast<qint64>(orig.value().size());
-    run.modSize = static_cast<qint64>(mod.value().size());
-    run.patchSize = static_cast<qint64>(made.value().size());
-}
 
 frmMakePatch::frmMakePatch(QWidget* parent) : ToolWindow(parent) {
     setObjectName(kSection);
@@ -382,8 +306,13 @@ void frmMakePatch::makeNow() {
         }
     }
     const QString orig = txOrig_->text(), mod = txMod_->text(), out = txPatchOut_->text();
+    patch::MakePatchRequest request;
+    request.original = toPath(orig);
+    request.modified = toPath(mod);
+    request.output = toPath(out);
+    request.format = format();
     // The patch would take the place of the very image it describes.
-    if (sameFile(out, orig) || sameFile(out, mod)) {
+    if (patch::outputReplacesInput(request)) {
         ask(this, PromptIcon::Error, PromptButtons::Ok, out, msg(Msg::PatchOverInput));
         cmdPatchOut_->setFocus(Qt::OtherFocusReason);
         return;
@@ -400,15 +329,9 @@ void frmMakePatch::makeNow() {
         if (!alive || answer != PromptAnswer::Yes) return;
     }
 
-    auto run = std::make_shared<Run>();
-    run->orig = toPath(orig);
-    run->mod = toPath(mod);
-    run->out = toPath(out);
-    run->outText = out;
-    if (!origEntry->isEmpty()) run->origEntry = origEntry->toStdString();
-    if (!modEntry->isEmpty()) run->modEntry = modEntry->toStdString();
-    run->format = format();
-    runMake(run);
+    if (!origEntry->isEmpty()) request.originalEntry = origEntry->toStdString();
+    if (!modEntry->isEmpty()) request.modifiedEntry = modEntry->toStdString();
+    runMake(request, out);
 }
 
 void frmMakePatch::setBusy(bool busy) {
@@ -417,39 +340,59 @@ void frmMakePatch::setBusy(bool busy) {
 }
 
 // Everything runs on the worker: both loads, the make and the write.
-void frmMakePatch::runMake(const std::shared_ptr<Run>& run) {
+void frmMakePatch::runMake(const patch::MakePatchRequest& request, const QString& outText) {
     setBusy(true);
     lblResult_->clear();
-    SetStatusText(msg(Msg::MakingPatch, QStringLiteral("%1"), run->outText));
+    SetStatusText(msg(Msg::MakingPatch, QStringLiteral("%1"), outText));
     host().setProgressVisible(true);
     ShowProgress(100, 0, QString(), true);
-    job_->start([run](const ProgressFn& progress) { makeAndWrite(*run, progress); },
-                [this, run] { made(run); });
+    job_->run<Result<patch::MadePatch>>(
+        [request](const Job::Worker& worker) { return patch::makePatchFile(request, worker.progress()); },
+        [this, request, outText](Result<patch::MadePatch> made) { this->made(request, outText, made); });
 }
 
-void frmMakePatch::made(const std::shared_ptr<Run>& run) {
+namespace {
+
+// A failure as the window tells it: a file that cannot be read or written is named.
+Error toldFailure(const patch::MakePatchRequest& request, const Error& e) {
+    const std::string source = e.source();
+    if (source == patch::kMakeReadOriginal || source == patch::kMakeReadModified) {
+        const std::filesystem::path& path =
+            source == patch::kMakeReadOriginal ? request.original : request.modified;
+        return cannotRead(e, path, path.string() + ": " + e.description());
+    }
+    if (source == patch::kMakeWrite)
+        return cannotWrite(e, request.output, request.output.string() + ": " + e.description());
+    return e;
+}
+
+}  // namespace
+
+void frmMakePatch::made(const patch::MakePatchRequest& request, const QString& outText,
+                        const Result<patch::MadePatch>& made) {
     setBusy(false);
     host().setProgressVisible(false);
-    if (job_->stopRequested() || (run->failure && run->failure->category() == ErrorCategory::Stopped)) {
+    if (job_->stopRequested() || (!made && made.error().category() == ErrorCategory::Stopped)) {
         SetStatusText(appMessage());
         return;
     }
-    if (run->failure || !run->written) {
-        if (!run->failure) return SetStatusText(appMessage());
+    if (!made) {
+        const Error failure = toldFailure(request, made.error());
         // The reason stays on the status line after the box, on one line.
-        QString line = msg(Msg::CantMakePatch) + QLatin1Char(' ') + errorText(*run->failure);
+        QString line = msg(Msg::CantMakePatch) + QLatin1Char(' ') + errorText(failure);
         SetStatusText(line.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
         ask(this, PromptIcon::Error, PromptButtons::Ok, appTitle(),
-            msg(Msg::CantMakePatch) + QStringLiteral("\r\n\r\n") + errorText(*run->failure));
+            msg(Msg::CantMakePatch) + QStringLiteral("\r\n\r\n") + errorText(failure));
         return;
     }
     const QLocale locale;
-    const QString formatName = QString::fromLatin1(patch::formatName(run->format));
+    const QString formatName = QString::fromLatin1(patch::formatName(request.format));
+    const patch::MadePatch& sizes = made.value();
     lblResult_->setText(msg(Msg::PatchMade)
-                            .arg(formatName, locale.formattedDataSize(run->patchSize),
-                                 locale.formattedDataSize(run->origSize),
-                                 locale.formattedDataSize(run->modSize)));
-    SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), run->outText));
+                            .arg(formatName, locale.formattedDataSize(static_cast<qint64>(sizes.patchSize)),
+                                 locale.formattedDataSize(static_cast<qint64>(sizes.originalSize)),
+                                 locale.formattedDataSize(static_cast<qint64>(sizes.modifiedSize))));
+    SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), outText));
 }
 
 void frmMakePatch::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "engine/patch/make_patch_file.h"
 #include "engine/patch/patch_types.h"
 #include "gui/common/tool_window.h"
 
@@ -46,10 +47,9 @@ private:
     void choosePatchOut();
     void suggestPatchOut();
     void makeNow();
-    struct Run;
-    static void makeAndWrite(Run& run, const ProgressFn& progress);
-    void runMake(const std::shared_ptr<Run>& run);
-    void made(const std::shared_ptr<Run>& run);
+    void runMake(const patch::MakePatchRequest& request, const QString& outText);
+    void made(const patch::MakePatchRequest& request, const QString& outText,
+              const Result<patch::MadePatch>& made);
     void setBusy(bool busy);
 
     Job* job_ = nullptr;

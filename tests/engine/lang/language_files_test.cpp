@@ -15,6 +15,7 @@
 #include "engine/common/ini.h"
 #include "engine/common/settings.h"
 #include "engine/common/text.h"
+#include "engine/convert/convert_batch.h"
 #include "engine/convert/naming.h"
 #include "engine/convert/smd.h"
 #include "engine/lang/catalogue.h"
@@ -245,6 +246,7 @@ const std::vector<ErrorText> kErrorTexts = {
     {ErrorCategory::File, file_error::kCannotWrite, {"%1", "%2"}},
     {ErrorCategory::File, convert::kErrSharedDestination, {"%1", "%2", "%3"}},
     {ErrorCategory::File, convert::kErrDestinationIsSource, {"%1", "%2", "%3"}},
+    {ErrorCategory::File, convert::kErrDestinationExists, {"%1"}},
     {ErrorCategory::Format, convert::kErrEmptySource, {}},
     {ErrorCategory::Format, convert::kErrNoBlocks, {}},
     {ErrorCategory::Format, convert::kErrTruncatedSource, {"%1", "%2"}},

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <semaphore>
+#include <string>
 #include <vector>
 
 using namespace vantorel;
@@ -144,6 +145,47 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!done);
         (void)reported;  // shown or not, it never runs after the job is gone
+    }
+
+    // A report may open a box: its event loop runs while later reports and the end of the
+    // work come in. They wait for the box, and a stop asked from the box ends the job once the
+    // box is closed, with every report shown once and in order.
+    void aReportThatOpensABoxHoldsTheRestUntilItCloses_data() {
+        QTest::addColumn<bool>("stopFromTheBox");
+        QTest::newRow("answered") << false;
+        QTest::newRow("stopped from the box") << true;
+    }
+    void aReportThatOpensABoxHoldsTheRestUntilItCloses() {
+        QFETCH(bool, stopFromTheBox);
+        Job job;
+        std::vector<std::string> order;
+        std::atomic<bool> worked{false}, boxOpen{false};
+        job.run<int>(
+            [&](const Job::Worker& w) {
+                for (int i = 1; i <= 5; ++i) {
+                    // The later reports are made while the box is open.
+                    if (i == 3)
+                        while (!boxOpen) QThread::msleep(1);
+                    w.report([&, i] {
+                        order.push_back("report " + std::to_string(i));
+                        if (i != 2) return;
+                        boxOpen = true;
+                        // The box: an event loop that runs until the work has long ended.
+                        QTRY_VERIFY(worked.load());
+                        QTest::qWait(3 * Job::kFrameMs);
+                        if (stopFromTheBox) job.stop();
+                        order.push_back("box closed");
+                    });
+                    (void)w.progress()(i, 5);
+                }
+                worked = true;
+                return 5;
+            },
+            [&](int n) { order.push_back("done " + std::to_string(n)); });
+        QTRY_VERIFY(!job.running());
+        QTest::qWait(3 * Job::kFrameMs);
+        QCOMPARE(order, (std::vector<std::string>{"report 1", "report 2", "box closed", "report 3",
+                                                  "report 4", "report 5", "done 5"}));
     }
 
     void doneMayStartTheNextRun() {

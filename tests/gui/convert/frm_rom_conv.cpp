@@ -570,6 +570,39 @@ private slots:
         QCOMPARE(host_->statusTexts.last(), gui::msg(Msg::CNVSkipped, "%1", "0", "%2", "3"));
     }
 
+    // Only the files the user was asked about may be replaced: one that turns up at another
+    // destination while the question is open is kept, and that entry fails with its reason.
+    void aFileThatAppearsWhileAskingIsKept() {
+        QTemporaryDir work;  // of its own: earlier tests leave files in dir_
+        QStringList paths;
+        QList<QByteArray> images;
+        for (int i = 0; i < 2; ++i) {
+            images << imageBytes(kBlock, 40 + i);
+            paths << work.filePath(QStringLiteral("rom%1.bin").arg(i));
+            writeFile(paths.last(), images.last());
+        }
+        const QString asked = work.filePath("rom0.smd"), late = work.filePath("rom1.smd");
+        writeFile(asked, "old");
+        const QByteArray lateBytes("written by someone else meanwhile");
+        window_->acceptFiles(paths);
+        prompt_->onMessage = [&](const gui::MessageRequest& r) {
+            if (r.buttons == gui::PromptButtons::YesNo) writeFile(late, lateBytes);
+        };
+        prompt_->answers = {PromptAnswer::Yes, PromptAnswer::Ok, PromptAnswer::Ok};
+        QTest::mouseClick(child<QPushButton>("cmdBIN2SMD"), Qt::LeftButton);
+        QTRY_VERIFY(!window_->isConverting());
+        prompt_->onMessage = nullptr;
+
+        QCOMPARE(readFile(asked), copierFile(images[0]));
+        QCOMPARE(readFile(late), lateBytes);
+        QCOMPARE(prompt_->messages.size(), 3);
+        QCOMPARE(prompt_->messages[1].text, gui::msg(Msg::CantCNV1));
+        QCOMPARE(prompt_->messages[2].text, gui::failureReport(gui::msg(Msg::ErrCNV), {late}));
+        auto* destinations = child<QListWidget>("lsDstSmd");
+        QVERIFY(destinations->item(0)->toolTip().isEmpty());
+        QVERIFY(destinations->item(1)->toolTip().contains(late));
+    }
+
     // Beyond ten, the question counts the rest; No converts nothing and keeps every file.
     void manyExistingDestinationsAreListedByTenAndACount() {
         QTemporaryDir work;  // of its own: earlier tests leave files in dir_
