@@ -4,6 +4,7 @@
 
 #include "engine/common/text.h"
 #include "engine/convert/smd.h"
+#include "engine/rom/load_image.h"
 #include "engine/rom/rom_image.h"
 #include "engine/rom/rom_range.h"
 
@@ -238,6 +239,17 @@ Result<void> HeaderDocument::saveAs(const std::filesystem::path& path, Layout la
     path_ = path;
     modified_ = false;
     return Done{};
+}
+
+Result<OpenedHeader> openHeader(const std::filesystem::path& path, std::optional<std::string> entry) {
+    auto image = loadImage(path, std::move(entry));
+    if (!image) return image.error();
+    std::optional<Identity> identity;
+    if (auto known = identify(image.value())) identity = std::move(known).value();
+    auto doc = HeaderDocument::fromImage(std::move(image.value().data), path);
+    if (!doc) return doc.error();
+    const ChecksumPair checksum = doc.value().checksum();
+    return OpenedHeader{std::move(doc).value(), std::move(identity), checksum};
 }
 
 }  // namespace vantorel::rom

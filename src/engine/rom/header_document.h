@@ -14,6 +14,7 @@
 #include "engine/common/progress.h"
 #include "engine/rom/checksum.h"
 #include "engine/rom/header.h"
+#include "engine/rom/identity.h"
 #include "engine/rom/layout.h"
 
 namespace vantorel::rom {
@@ -145,5 +146,17 @@ char paddingOf(Field field, std::string_view stored);
 
 // Builds the text an editor box shows for the raw bytes of a field.
 std::string shownText(Field field, std::string_view stored);
+
+// An image opened for editing, as a window shows it: the document, what the file is (size,
+// layout, hashes; none where they could not be taken) and the checksum as loaded.
+struct OpenedHeader {
+    HeaderDocument document;
+    std::optional<Identity> identity;
+    ChecksumPair checksum;
+};
+
+// Reads the image at `path` (a plain or SMD file, or the archive's `entry`, chosen as
+// loadImage chooses) and opens it for editing.
+Result<OpenedHeader> openHeader(const std::filesystem::path& path, std::optional<std::string> entry = {});
 
 }  // namespace vantorel::rom

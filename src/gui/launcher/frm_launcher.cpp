@@ -207,18 +207,16 @@ void frmLauncher::LaunchEmulator(QPushButton* button, const launcher::LaunchPlan
     // Waiting for an emulator's window can take seconds; the window stays alive meanwhile,
     // but takes no second launch.
     fEmus_->setEnabled(false);
-    auto started = std::make_shared<std::optional<Result<long>>>();
-    job_->start(
-        [started, program = emulator.toStdString(), plan](const ProgressFn& progress) {
+    job_->run<Result<long>>(
+        [program = emulator.toStdString(), plan](const Job::Worker& worker) {
             platform::KeyTypingOptions options;
             // Asked between polls: a pause parks the wait, a stop (closing the launcher) ends it.
-            options.stopRequested = [progress] { return !progress(0, 0); };
-            *started = platform::launchEmulator(program, plan, options);
+            options.stopRequested = [progress = worker.progress()] { return !progress(0, 0); };
+            return platform::launchEmulator(program, plan, options);
         },
-        [this, started, emulator, plan] {
+        [this, emulator, plan](Result<long> outcome) {
             fEmus_->setEnabled(true);
-            if (job_->stopRequested() || !started->has_value()) return;
-            const Result<long>& outcome = started->value();
+            if (job_->stopRequested()) return;
             if (outcome) {
                 // What the emulator was really given: a DOS emulator gets no path for a
                 // file that does not exist.

@@ -89,13 +89,6 @@ QString failureDetail(const Saved& saved) {
     return saved.written.has_value() ? QStringLiteral("\n\n") + errorText(saved.written->error()) : QString();
 }
 
-// What the worker hands back from a load.
-struct Loaded {
-    std::optional<Result<rom::HeaderDocument>> document;
-    rom::ChecksumPair checksum;
-    std::optional<rom::Identity> identity;
-};
-
 }  // namespace
 
 frmHeadEdit::frmHeadEdit(QWidget* parent) : ToolWindow(parent) {
@@ -378,28 +371,17 @@ void frmHeadEdit::loadChosen(const QString& chosen) {
     lockWhileWorking(true);
     host().setProgressVisible(true);
     showBusy(10, 0);
-    auto loadedState = std::make_shared<Loaded>();
-    job_->start(
-        [loadedState, path = toPath(chosen), entry = entry->toStdString()](const ProgressFn&) {
-            auto image = rom::loadImage(path, entry.empty() ? std::nullopt : std::optional(entry));
-            if (!image) {
-                loadedState->document = image.error();
-                return;
-            }
-            if (auto identity = rom::identify(image.value()))
-                loadedState->identity = std::move(identity).value();
-            loadedState->document = rom::HeaderDocument::fromImage(std::move(image.value().data), path);
-            if (loadedState->document->ok())
-                loadedState->checksum = loadedState->document->value().checksum();
+    job_->run<Result<rom::OpenedHeader>>(
+        [path = toPath(chosen), entry = entry->toStdString()](const Job::Worker&) {
+            return rom::openHeader(path, entry.empty() ? std::nullopt : std::optional(entry));
         },
-        [this, loadedState, chosen, previous, entry = *entry] {
+        [this, chosen, previous, entry = *entry](Result<rom::OpenedHeader> got) {
             lockWhileWorking(false);
             if (job_->stopRequested()) {
                 txFile_->setText(previous);
                 host().setProgressVisible(false);
                 return;
             }
-            Result<rom::HeaderDocument>& got = *loadedState->document;
             if (!got) {
                 // The previous image stays loaded, and everything keeps naming it.
                 txFile_->setText(previous);
@@ -409,10 +391,11 @@ void frmHeadEdit::loadChosen(const QString& chosen) {
                     errorText(got.error()));
                 return;
             }
-            doc_ = std::make_shared<rom::HeaderDocument>(std::move(got).value());
-            checksum_ = loadedState->checksum;
+            rom::OpenedHeader& opened = got.value();
+            doc_ = std::make_shared<rom::HeaderDocument>(std::move(opened.document));
+            checksum_ = opened.checksum;
             entry_ = entry;
-            showIdentity(loadedState->identity);
+            showIdentity(opened.identity);
             loaded(chosen);
         });
 }
@@ -508,15 +491,17 @@ void frmHeadEdit::SaveRomImage(const QString& path, std::function<void()> then) 
         return;
     }
     lockWhileWorking(true);
-    auto saved = std::make_shared<Saved>();
-    job_->start([doc = doc_, saved,
-                 target = toPath(path)](const ProgressFn&) { writeDocument(*doc, target, *saved); },
-                [this, saved, path, then = std::move(then)] {
-                    lockWhileWorking(false);
-                    const bool ok = saved->written.has_value() && saved->written->ok();
-                    if (finishSave(ok, saved->identity, ok ? QString() : failureDetail(*saved), path) && then)
-                        then();
-                });
+    job_->run<Saved>(
+        [doc = doc_, target = toPath(path)](const Job::Worker&) {
+            Saved saved;
+            writeDocument(*doc, target, saved);
+            return saved;
+        },
+        [this, path, then = std::move(then)](Saved saved) {
+            lockWhileWorking(false);
+            const bool ok = saved.written.has_value() && saved.written->ok();
+            if (finishSave(ok, saved.identity, ok ? QString() : failureDetail(saved), path) && then) then();
+        });
 }
 
 bool frmHeadEdit::saveRomImageNow(const QString& path) {

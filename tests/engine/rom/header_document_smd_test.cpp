@@ -119,6 +119,20 @@ TEST_P(SmdDocument, ShowsTheHeaderOfTheImageItHolds) {
     EXPECT_EQ(doc.checksum().computed(), CalcChecksum(smd_.plain).computed());
 }
 
+// What a window opens: the document of the image inside, the file as it is on disk, and the
+// checksum of the image.
+TEST_P(SmdDocument, OpenedForAWindowWithTheFilesIdentity) {
+    test::writeBytes(dir_ / "game.smd", std::string(smd_.file.begin(), smd_.file.end()));
+    auto opened = openHeader(dir_ / "game.smd");
+    ASSERT_TRUE(opened.ok()) << opened.error().description();
+    EXPECT_EQ(opened.value().document.layout(), Layout::Smd);
+    EXPECT_EQ(opened.value().document.text(Field::Domestic), "SONIC THE HEDGEHOG");
+    ASSERT_TRUE(opened.value().identity.has_value());
+    EXPECT_EQ(opened.value().identity->layout, Layout::Smd);
+    EXPECT_EQ(opened.value().checksum.computed(), CalcChecksum(smd_.plain).computed());
+    EXPECT_FALSE(openHeader(dir_ / "missing.smd").ok());
+}
+
 TEST_P(SmdDocument, AnEditIsSavedInTheSmdLayoutChangingOnlyTheField) {
     HeaderDocument doc = open();
     ASSERT_TRUE(doc.setText(Field::Domestic, "SONIC 2").ok());
