@@ -408,6 +408,36 @@ private slots:
         QVERIFY(!child<QPushButton>("cmdSaveMissing")->isEnabled());
     }
 
+    void stopEndsTheCheck() {
+        child<QLineEdit>("txDat")->setText(datFile_);
+        child<QLineEdit>("txFolder")->setText(games_);
+        QTest::mouseClick(child<QPushButton>("cmdCheck"), Qt::LeftButton);
+        auto* stop = child<QPushButton>("cmdStop");
+        QVERIFY(stop->isEnabled());
+        QVERIFY(!child<QPushButton>("cmdCheck")->isEnabled());
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QVERIFY(!window_->working());
+        QCOMPARE(host_->statusTexts.last(), gui::msg(Msg::ColStopped));
+        QCOMPARE(host_->progressVisible.last(), false);
+        QCOMPARE(table()->model()->rowCount(), 0);
+        QVERIFY(child<QLabel>("lblCounts")->text().isEmpty());
+        QVERIFY(child<QPushButton>("cmdCheck")->isEnabled());
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(!child<QPushButton>("cmdRename")->isEnabled());
+    }
+
+    void unreadableFilesAreSaidAndTheRestShown() {
+        const Bytes zip = pack(Packing::Zip, {Packed{"x.bin", image(7)}});
+        put(path("broken.zip"), Bytes(zip.begin(), zip.begin() + 40));
+        prompt_->answers.push_back(PromptAnswer::Ok);
+        check();
+        QTRY_COMPARE(prompt_->messages.size(), 1);
+        QCOMPARE(prompt_->messages[0].icon, gui::PromptIcon::Warning);
+        QVERIFY2(prompt_->messages[0].text.contains("broken.zip"), qPrintable(prompt_->messages[0].text));
+        QVERIFY(prompt_->messages[0].text.startsWith(gui::msg(Msg::ColUnreadable, "%1", "1")));
+        QCOMPARE(table()->model()->rowCount(), 5);
+    }
+
     void dropsFillTheirBox_data() {
         QTest::addColumn<bool>("isFolder");
         QTest::addColumn<QString>("box");
