@@ -3,8 +3,11 @@
 #include "gui/collection/frm_collection.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -448,9 +451,49 @@ private slots:
         QFETCH(bool, isFolder);
         QFETCH(QString, box);
         const QString dropped = isFolder ? games_ : datFile_;
-        window_->acceptFiles({dropped});
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dropped)});
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &drop);
         QCOMPARE(child<QLineEdit>(box.toLatin1().constData())->text(), QDir::toNativeSeparators(dropped));
         QCOMPARE(gui::settingValue("Collection", isFolder ? "Folder" : "Dat"), dropped);
+    }
+
+    void choosersFillTheirBox_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("DAT") << "cmdDat"
+                             << "txDat" << false;
+        QTest::newRow("folder") << "cmdFolder"
+                                << "txFolder" << false;
+        QTest::newRow("DAT, cancelled") << "cmdDat"
+                                        << "txDat" << true;
+        QTest::newRow("folder, cancelled") << "cmdFolder"
+                                           << "txFolder" << true;
+    }
+    void choosersFillTheirBox() {
+        QFETCH(QString, button);
+        QFETCH(QString, box);
+        QFETCH(bool, cancel);
+        const bool folder = box == "txFolder";
+        const QString chosen = cancel ? QString() : (folder ? games_ : datFile_);
+        if (folder)
+            prompt_->folderAnswers.push_back(chosen);
+        else
+            prompt_->fileAnswers.push_back(cancel ? QStringList{} : QStringList{chosen});
+        auto* tool = child<QToolButton>(button.toLatin1().constData());
+        QVERIFY(!tool->toolTip().isEmpty());
+        QTest::mouseClick(tool, Qt::LeftButton);
+        QCOMPARE(child<QLineEdit>(box.toLatin1().constData())->text(), QDir::toNativeSeparators(chosen));
+        QCOMPARE(gui::settingValue("Collection", folder ? "Folder" : "Dat"), chosen);
+        if (folder)
+            QCOMPARE(prompt_->folderTitles, QStringList{gui::msg(Msg::ColChooseFolder)});
+        else
+            QCOMPARE(prompt_->fileRequests[0].title, gui::msg(Msg::ColChooseDat));
     }
 };
 
