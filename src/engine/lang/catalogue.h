@@ -26,7 +26,9 @@ namespace vantorel::lang {
     X(PatchInfoIps) X(PatchInfoBps) X(PatchInfoUps) X(SelOrigMkErr) X(SelModMkErr) X(SelPatchMkErr) \
     X(PatchOverInput) X(SavePatchAs) X(BpsPatches) X(CantMakePatch) X(MakingPatch) X(PatchMade)    \
     X(OverwriteMany) X(AndMore) X(LayoutMismatch) X(CNVSkipped) X(DestFolder) X(OverwriteOriginal) \
-    X(PatchedOverInput) X(UnsavedEdits) X(PatchInfoXdelta) X(PatchInfoXdeltaNames)
+    X(PatchedOverInput) X(UnsavedEdits) X(PatchInfoXdelta) X(PatchInfoXdeltaNames) \
+    X(ColChooseDat) X(ColDatFiles) X(ColChooseFolder) X(ColNoDat) X(ColNoFolder) X(ColChecking) X(ColStopped) \
+    X(ColCantCheck) X(ColUnreadable) X(ColCounts) X(ColRenameAsk) X(ColRenamed) X(ColNotRenamed) X(ColSaveMissing)
 // clang-format on
 
 enum class Msg {

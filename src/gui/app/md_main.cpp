@@ -29,6 +29,7 @@
 #include "gui/about/frm_acerca_de.h"
 #include "gui/app/artwork.h"
 #include "gui/app/shk_icon.h"
+#include "gui/collection/frm_collection.h"
 #include "gui/common/dropped_files.h"
 #include "gui/common/floodbar.h"
 #include "gui/common/prompt.h"
@@ -59,9 +60,12 @@ struct ToolEntry {
     ToolId tool;
 };
 constexpr ToolEntry kTools[] = {
-    {"shConvert", ":/app/convert.svg", ToolId::Convert}, {"shEdit", ":/app/edit.svg", ToolId::HeadEdit},
-    {"shIPS", ":/app/ips.svg", ToolId::Patch},           {"shMake", ":/app/make.svg", ToolId::MakePatch},
+    {"shConvert", ":/app/convert.svg", ToolId::Convert},
+    {"shEdit", ":/app/edit.svg", ToolId::HeadEdit},
+    {"shIPS", ":/app/ips.svg", ToolId::Patch},
+    {"shMake", ":/app/make.svg", ToolId::MakePatch},
     {"shRun", ":/app/run.svg", ToolId::Launcher},
+    {"shCollection", ":/app/collection.svg", ToolId::Collection},
 };
 
 QString menuEntryName(const ToolEntry& e) {
@@ -505,6 +509,8 @@ ToolWindow* mdMain::newTool(ToolId id) {
             return new frmLauncher;
         case ToolId::MakePatch:
             return new frmMakePatch;
+        case ToolId::Collection:
+            return new frmCollection;
     }
     return nullptr;
 }

@@ -65,8 +65,8 @@ QStringList layoutFaults(QWidget* root) {
 // The tool in view, or -1; more than one in view is wrong too (-2).
 int shownTool(mdMain& w) {
     int visible = -1;
-    for (ToolId id :
-         {ToolId::Convert, ToolId::HeadEdit, ToolId::Patch, ToolId::Launcher, ToolId::MakePatch}) {
+    for (ToolId id : {ToolId::Convert, ToolId::HeadEdit, ToolId::Patch, ToolId::Launcher, ToolId::MakePatch,
+                      ToolId::Collection}) {
         QMdiSubWindow* sub = w.toolSubWindow(id);
         if (sub && sub->isVisible()) {
             if (visible != -1) return -2;
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(w.objectName(), QStringLiteral("mdMain"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Vantorel"));
         for (const char* name : {"picStatus", "fbStatus", "lblStatus", "picBar", "pHeader", "cmdTools",
-                                 "shConvert", "shEdit", "shIPS", "shMake", "shRun"})
+                                 "shConvert", "shEdit", "shIPS", "shMake", "shRun", "shCollection"})
             QVERIFY2(w.findChild<QWidget*>(name), name);
         QCOMPARE(w.findChild<shkIcon*>("shConvert")->text(), QStringLiteral("EN convert"));
         QCOMPARE(w.findChild<shkIcon*>("shRun")->text(), QStringLiteral("EN run"));
@@ -222,6 +222,7 @@ private slots:
         QTest::newRow("Ctrl+3") << 3 << ToolId::Patch;
         QTest::newRow("Ctrl+4") << 4 << ToolId::MakePatch;
         QTest::newRow("Ctrl+5") << 5 << ToolId::Launcher;
+        QTest::newRow("Ctrl+6") << 6 << ToolId::Collection;
     }
 
     void ctrlNumberOpensTheTool() {
@@ -256,8 +257,9 @@ private slots:
         QTest::newRow("up at the top stays")
             << QList<int>{Qt::Key_Up, Qt::Key_Left} << int(Qt::Key_Space) << "shConvert" << ToolId::Convert;
         QTest::newRow("to the last and back one")
-            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
-            << int(Qt::Key_Return) << "shMake" << ToolId::MakePatch;
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
+                          Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+            << int(Qt::Key_Return) << "shRun" << ToolId::Launcher;
     }
 
     void barFromTheKeyboard() {
@@ -315,6 +317,8 @@ private slots:
                                      << QStringList{} << QStringList{"fMake"};
         QTest::newRow("launcher") << ToolId::Launcher << QStringList{"txRom"} << QStringList{}
                                   << QStringList{"fRom", "fEmus"};
+        QTest::newRow("collection") << ToolId::Collection << QStringList{"txDat", "txFolder", "grdResult"}
+                                    << QStringList{"grdResult"} << QStringList{};
     }
 
     void toolsGrowWithTheWindow() {
@@ -882,6 +886,7 @@ private slots:
                 break;
             case ToolId::Launcher:
             case ToolId::MakePatch:  // drops on the main window go to the other tools
+            case ToolId::Collection:
                 break;
         }
     }

@@ -15,6 +15,7 @@
 #include "gui/about/frm_acerca_de.h"
 #include "gui/about/link_label.h"
 #include "gui/app/md_main.h"
+#include "gui/collection/frm_collection.h"
 #include "gui/convert/frm_rom_conv.h"
 #include "gui/lang/app_state.h"
 #include "gui/lang/frm_idioma.h"
@@ -188,8 +189,9 @@ private slots:
     void everyInputInReadingOrder_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("notInputs");
-        for (const char* w : {"frmRomConv", "frmIPSPatcher", "frmMakePatch", "frmLauncher", "frmSetup",
-                              "frmSetup, other emulator", "frmIdioma", "frmAcercaDe", "frmHeadEdit"})
+        for (const char* w :
+             {"frmRomConv", "frmIPSPatcher", "frmMakePatch", "frmLauncher", "frmSetup",
+              "frmSetup, other emulator", "frmIdioma", "frmAcercaDe", "frmHeadEdit", "frmCollection"})
             QTest::newRow(w) << QString::fromLatin1(w) << QStringList{};
         // The bar's heading only names the bar.
         QTest::newRow("mdMain") << "mdMain" << QStringList{"cmdTools"};
@@ -211,6 +213,8 @@ private slots:
             w->findChild<QAbstractButton*>("chkData")->click();  // the extra chunk's box and button too
         } else if (window == "frmMakePatch") {
             w = std::make_unique<frmMakePatch>();
+        } else if (window == "frmCollection") {
+            w = std::make_unique<frmCollection>();
         } else if (window == "frmLauncher") {
             w = std::make_unique<frmLauncher>();
         } else if (window.startsWith("frmSetup")) {

@@ -180,6 +180,7 @@ const QList<WindowCase>& windowCases() {
          }},
         {"patch maker", [](Opened& o, const QTemporaryDir&) { openTool(o, ToolId::MakePatch); }},
         {"launcher", [](Opened& o, const QTemporaryDir&) { openTool(o, ToolId::Launcher); }},
+        {"collection", [](Opened& o, const QTemporaryDir&) { openTool(o, ToolId::Collection); }},
         {"setup window",
          [](Opened& o, const QTemporaryDir&) {
              o.owner = std::make_unique<QWidget>();
