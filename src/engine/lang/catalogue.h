@@ -26,7 +26,9 @@ namespace vantorel::lang {
     X(PatchInfoIps) X(PatchInfoBps) X(PatchInfoUps) X(SelOrigMkErr) X(SelModMkErr) X(SelPatchMkErr) \
     X(PatchOverInput) X(SavePatchAs) X(BpsPatches) X(CantMakePatch) X(MakingPatch) X(PatchMade)    \
     X(OverwriteMany) X(AndMore) X(LayoutMismatch) X(CNVSkipped) X(DestFolder) X(OverwriteOriginal) \
-    X(PatchedOverInput) X(UnsavedEdits) X(PatchInfoXdelta) X(PatchInfoXdeltaNames)
+    X(PatchedOverInput) X(UnsavedEdits) X(PatchInfoXdelta) X(PatchInfoXdeltaNames) \
+    X(PatchStep) X(PatchOverlap) X(PatchOverlapMore) X(HeaderMatches) X(HeaderChecksumOff) X(HeaderRomEndOff) \
+    X(FixHeaderAsk)
 // clang-format on
 
 enum class Msg {

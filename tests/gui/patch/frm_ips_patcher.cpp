@@ -409,13 +409,12 @@ private slots:
     }
 
     // The commonest mistake: the patch was made for another image. Nothing is written and
-    // the box says which image the patch wants; for the right game in SMD layout, it says
-    // to convert it first.
+    // the box says which image the patch wants, whatever the layout of the one given.
     void wrongImageIsRefused_data() {
         QTest::addColumn<QString>("image");
         QTest::addColumn<int>("number");
         QTest::newRow("another game") << "other" << int(patch::kWrongImageError);
-        QTest::newRow("the game as SMD") << "smd" << int(patch::kSmdLayoutImageError);
+        QTest::newRow("another game as SMD") << "smd" << int(patch::kWrongImageError);
     }
     void wrongImageIsRefused() {
         QFETCH(QString, image);
@@ -424,8 +423,8 @@ private slots:
         QByteArray given = gameImage(3 * 16384, 9);
         if (image == "smd") {
             const auto smd =
-                convert::binToSmd(std::span(reinterpret_cast<const std::uint8_t*>(original.constData()),
-                                            static_cast<std::size_t>(original.size())));
+                convert::binToSmd(std::span(reinterpret_cast<const std::uint8_t*>(given.constData()),
+                                            static_cast<std::size_t>(given.size())));
             QVERIFY(smd.ok());
             given =
                 QByteArray(reinterpret_cast<const char*>(smd.value().data()), qsizetype(smd.value().size()));
