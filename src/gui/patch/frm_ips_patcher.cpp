@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -426,6 +427,17 @@ void frmIPSPatcher::applyListState() {
     auto* root = static_cast<QVBoxLayout*>(layout());
     root->setStretch(0, on ? 1 : 0);
     root->setStretch(root->count() - 1, on ? 0 : 1);
+    growToContents();
+}
+
+// Controls shown later need their room: the frame grows to hold them (the work area scrolls
+// when the main window is smaller).
+void frmIPSPatcher::growToContents() {
+    layout()->activate();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
+    else if (isWindow())
+        resize(size().expandedTo(minimumSizeHint()));
 }
 
 // Up from the list's first entry trades places with the patch in the box above it.
@@ -528,6 +540,7 @@ void frmIPSPatcher::studyImageLayout() {
     optLayoutSmd_->setChecked(true);
     chkPlain_->setChecked(false);
     fSmd_->setVisible(smd);
+    growToContents();
 }
 
 void frmIPSPatcher::patchNow() {

@@ -63,6 +63,7 @@ private:
     void studyImageLayout();
     void studyListEntries();
     void applyListState();
+    void growToContents();
     void moveListEntry(int by);
     void removeListEntries();
     void cantPatch(const QString& why);
