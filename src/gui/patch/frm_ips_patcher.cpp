@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
@@ -433,6 +434,7 @@ void frmIPSPatcher::applyListState() {
 // Controls shown later need their room: the frame grows to hold them (the work area scrolls
 // when the main window is smaller).
 void frmIPSPatcher::growToContents() {
+    if (!isVisible()) return;  // shown at its full size anyway
     layout()->activate();
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
@@ -470,15 +472,14 @@ void frmIPSPatcher::moveListEntry(int by) {
 
 void frmIPSPatcher::removeListEntries() {
     if (job_->running()) return;
-    int row = lstPatches_->currentRow();
+    const bool hadFocus = lstPatches_->hasFocus() || listButtons_->isAncestorOf(focusWidget());
+    const int row = lstPatches_->currentRow();
     const QList<QListWidgetItem*> chosen = lstPatches_->selectedItems();
     if (chosen.isEmpty() && row >= 0) delete lstPatches_->item(row);
     for (QListWidgetItem* item : chosen) delete item;
-    if (lstPatches_->count() > 0)
-        lstPatches_->setCurrentRow(std::min(std::max(row, 0), lstPatches_->count() - 1));
-    const bool hadFocus =
-        !lstPatches_->isVisible() || lstPatches_->hasFocus() || listButtons_->isAncestorOf(focusWidget());
+    if (lstPatches_->count() > 0) lstPatches_->setCurrentRow(std::clamp(row, 0, lstPatches_->count() - 1));
     applyListState();
+    // The keyboard stays near the list when it goes.
     if (lstPatches_->count() == 0 && hadFocus) cmdAddPatches_->setFocus(Qt::OtherFocusReason);
 }
 
