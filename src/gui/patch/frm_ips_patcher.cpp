@@ -166,11 +166,11 @@ void frmIPSPatcher::buildControls() {
     auto* grid = new QGridLayout(fPatch_);
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DialogOpenButton);
     auto row = [&](const char* labelName, QLabel*& label, const char* boxName, QLineEdit*& box,
-                   const char* buttonName, QToolButton*& button, int at) {
+                   const char* buttonName, QToolButton*& button, int at, bool withAdd = false) {
         if (labelName) {
             label = new QLabel(fPatch_);
             label->setObjectName(QString::fromLatin1(labelName));
-            grid->addWidget(label, at, 0, 1, 2);
+            grid->addWidget(label, at, 0, 1, 3);
         }
         box = new QLineEdit(fPatch_);
         box->setObjectName(QString::fromLatin1(boxName));
@@ -179,12 +179,13 @@ void frmIPSPatcher::buildControls() {
         button = new QToolButton(fPatch_);
         button->setObjectName(QString::fromLatin1(buttonName));
         button->setIcon(openIcon);
-        grid->addWidget(box, at + 1, 0);
-        grid->addWidget(button, at + 1, 1);
+        // The choosers line up at the right edge; the patch's row has room for its add button.
+        grid->addWidget(box, at + 1, 0, 1, withAdd ? 1 : 2);
+        grid->addWidget(button, at + 1, withAdd ? 1 : 2);
         if (label) label->setBuddy(box);
     };
     row("lblOriginal", lblOriginal_, "txOrig", txOrig_, "cmdOrig", cmdOrig_, 0);
-    row("lblPatch", lblPatch_, "txIPS", txIPS_, "cmdIPS", cmdIPS_, 2);
+    row("lblPatch", lblPatch_, "txIPS", txIPS_, "cmdIPS", cmdIPS_, 2, true);
     auto iconButton = [this](QWidget* parent, const char* name, const char* theme,
                              QStyle::StandardPixmap fallback) {
         auto* b = new QToolButton(parent);
@@ -210,7 +211,7 @@ void frmIPSPatcher::buildControls() {
     lstPatches_->setAcceptDrops(false);
     lstPatches_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lblMorePatches_->setBuddy(lstPatches_);
-    grid->addWidget(lstPatches_, 6, 0);
+    grid->addWidget(lstPatches_, 6, 0, 1, 2);
     listButtons_ = new QWidget(fPatch_);
     listButtons_->setObjectName(QStringLiteral("fPatchList"));
     auto* listColumn = new QVBoxLayout(listButtons_);
@@ -223,7 +224,7 @@ void frmIPSPatcher::buildControls() {
     listColumn->addWidget(cmdPatchDown_);
     listColumn->addWidget(cmdRemovePatch_);
     listColumn->addStretch(1);
-    grid->addWidget(listButtons_, 6, 1, 1, 2);
+    grid->addWidget(listButtons_, 6, 2);
     row("lblPatched", lblPatched_, "txPatched", txPatched_, "cmdPatched", cmdPatched_, 7);
     // For an SMD image only: the layout of the result, and the plain image for IPS patches.
     fSmd_ = new QWidget(fPatch_);
@@ -255,7 +256,7 @@ void frmIPSPatcher::buildControls() {
     grid->addWidget(chkFixRomEnd_, 11, 0, 1, 3);
     chkData_ = new QCheckBox(fPatch_);
     chkData_->setObjectName(QStringLiteral("chkData"));
-    grid->addWidget(chkData_, 12, 0, 1, 2);
+    grid->addWidget(chkData_, 12, 0, 1, 3);
     QLabel* noLabel = nullptr;
     row(nullptr, noLabel, "txData", txData_, "cmdData", cmdData_, 12);
     root->addWidget(fPatch_);
