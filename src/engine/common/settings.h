@@ -16,6 +16,8 @@ inline constexpr std::string_view ROMs = "ROMs";
 inline constexpr std::string_view Emuladores = "Emuladores";
 // Ours, beside the inherited ones: where the main window was left.
 inline constexpr std::string_view Window = "Window";
+// The patcher's header fixes, as last ticked.
+inline constexpr std::string_view Patcher = "Patcher";
 }  // namespace section
 namespace key {
 inline constexpr std::string_view Idioma = "Idioma";
@@ -35,6 +37,8 @@ inline constexpr std::string_view Top = "Top";
 inline constexpr std::string_view Width = "Width";
 inline constexpr std::string_view Height = "Height";
 inline constexpr std::string_view Maximized = "Maximized";
+inline constexpr std::string_view FixChecksum = "FixChecksum";
+inline constexpr std::string_view FixRomEnd = "FixRomEnd";
 }  // namespace key
 
 // Where the settings file lives, computed afresh at every call: beside the executable

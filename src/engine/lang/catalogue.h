@@ -28,7 +28,9 @@ namespace vantorel::lang {
     X(OverwriteMany) X(AndMore) X(LayoutMismatch) X(CNVSkipped) X(DestFolder) X(OverwriteOriginal) \
     X(PatchedOverInput) X(UnsavedEdits) X(PatchInfoXdelta) X(PatchInfoXdeltaNames) \
     X(ColChooseDat) X(ColDatFiles) X(ColChooseFolder) X(ColNoDat) X(ColNoFolder) X(ColChecking) X(ColStopped) \
-    X(ColCantCheck) X(ColUnreadable) X(ColCounts) X(ColRenameAsk) X(ColRenamed) X(ColNotRenamed) X(ColSaveMissing)
+    X(ColCantCheck) X(ColUnreadable) X(ColCounts) X(ColRenameAsk) X(ColRenamed) X(ColNotRenamed) X(ColSaveMissing) \
+    X(PatchStep) X(PatchOverlap) X(PatchOverlapMore) X(HeaderMatches) X(HeaderChecksumOff) X(HeaderRomEndOff) \
+    X(FixHeaderAsk)
 // clang-format on
 
 enum class Msg {

@@ -52,11 +52,20 @@ QString SaveRomDialog(QWidget* owner, int filterIndex) {
         owner, request(FileRequest::Mode::Save, Msg::SaveCNV, filters, filterIndex, romFolder(), false)));
 }
 
-QString OpenIpsDialog(QWidget* owner) {
+namespace {
+QStringList choosePatches(QWidget* owner, FileRequest::Mode mode) {
     const QList<FileFilter> filters = {{msg(Msg::Patches), "*.ips;*.bps;*.ups;*.xdelta;*.vcdiff;*.delta"},
                                        {msg(Msg::AllFiles), "*.*"}};
-    return first(prompt().chooseFiles(
-        owner, request(FileRequest::Mode::Open, Msg::SelIPSBox, filters, 0, romFolder(), true)));
+    return prompt().chooseFiles(owner, request(mode, Msg::SelIPSBox, filters, 0, romFolder(), true));
+}
+}  // namespace
+
+QString OpenIpsDialog(QWidget* owner) {
+    return first(choosePatches(owner, FileRequest::Mode::Open));
+}
+
+QStringList OpenIpsDialogs(QWidget* owner) {
+    return choosePatches(owner, FileRequest::Mode::OpenMany);
 }
 
 // The editor's choosers open in the ROM folder like the others; SMD files are edited through

@@ -12,6 +12,8 @@ namespace vantorel::gui {
 QStringList OpenRomDialog(QWidget* owner, int filterIndex, bool severalFiles = false);
 QString SaveRomDialog(QWidget* owner, int filterIndex);
 QString OpenIpsDialog(QWidget* owner);
+// The same chooser taking several patches at once.
+QStringList OpenIpsDialogs(QWidget* owner);
 QString OpenBinDialog(QWidget* owner);
 // `suggested`: the file the chooser starts with (the one being edited).
 QString SaveBinDialog(QWidget* owner, const QString& suggested = {});

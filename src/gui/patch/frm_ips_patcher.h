@@ -10,14 +10,17 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
+class QRadioButton;
 class QTimer;
 class QToolButton;
 
 namespace vantorel::gui {
 
-// The IPS patcher, "frmIPSPatcher": an image, a patch and a destination, optionally an
-// extra chunk appended to the result; files can also be dropped on it.
+// The IPS patcher, "frmIPSPatcher": an image, a patch (and optionally further patches,
+// applied after it in the list's order) and a destination, optionally an extra chunk
+// appended to the result and the header fixed; files can also be dropped on it.
 class frmIPSPatcher : public ToolWindow {
     Q_OBJECT
 public:
@@ -30,6 +33,11 @@ public:
 
     bool isPatching() const { return job_->running(); }
 
+    // Every patch of the run in the order they apply: the patch box's, then the list's.
+    QStringList patchPaths() const;
+    // Appends patches to the list, each described once it is read.
+    void addPatches(const QStringList& paths);
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -41,12 +49,24 @@ private:
     void applyDataState();
     void patchNow();
     struct Run;
-    void runPatch(const QString& orig, const QString& entry, const QString& ips, const QString& patched);
+    void runPatch(const QString& orig, const QString& entry, const QStringList& patches,
+                  const QString& patched);
     void studyPatchFile();
     static QString describe(const Result<patch::PatchInfo>& studied);
     void patchApplied(const std::shared_ptr<Run>& run);
     void patchSaved(const std::shared_ptr<Run>& run);
-    void cantPatch(const Error& e);
+    void headerFixed(const std::shared_ptr<Run>& run);
+    void finishRun(const std::shared_ptr<Run>& run);
+    QString stepReason(const Error& e, const std::shared_ptr<Run>& run) const;
+    static QString headerText(const Run& run);
+    QString overlapText(const Run& run) const;
+    void studyImageLayout();
+    void studyListEntries();
+    void applyListState();
+    void growToContents();
+    void moveListEntry(int by);
+    void removeListEntries();
+    void cantPatch(const QString& why);
     static QString reason(const Error& e);
     void setBusy(bool busy);
 
@@ -63,6 +83,23 @@ private:
     QLabel* lblPatchInfo_ = nullptr;
     QLineEdit* txIPS_ = nullptr;
     QToolButton* cmdIPS_ = nullptr;
+    QToolButton* cmdAddPatches_ = nullptr;
+    QLabel* lblMorePatches_ = nullptr;
+    QListWidget* lstPatches_ = nullptr;
+    QWidget* listButtons_ = nullptr;
+    QToolButton* cmdPatchUp_ = nullptr;
+    QToolButton* cmdPatchDown_ = nullptr;
+    QToolButton* cmdRemovePatch_ = nullptr;
+    Job* listJob_ = nullptr;
+    int nextEntryId_ = 0;
+    bool inputIsSmd_ = false;
+    QWidget* fSmd_ = nullptr;
+    QLabel* lblLayout_ = nullptr;
+    QRadioButton* optLayoutSmd_ = nullptr;
+    QRadioButton* optLayoutBin_ = nullptr;
+    QCheckBox* chkPlain_ = nullptr;
+    QCheckBox* chkFixChecksum_ = nullptr;
+    QCheckBox* chkFixRomEnd_ = nullptr;
     QLabel* lblPatched_ = nullptr;
     QLineEdit* txPatched_ = nullptr;
     QToolButton* cmdPatched_ = nullptr;

@@ -16,13 +16,16 @@ bool isPatchFile(const QString& path) {
             .has_value();
     }
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("ips") || suffix == QLatin1String("bps") || suffix == QLatin1String("ups");
+    return suffix == QLatin1String("ips") || suffix == QLatin1String("bps") ||
+           suffix == QLatin1String("ups") || suffix == QLatin1String("xdelta") ||
+           suffix == QLatin1String("vcdiff") || suffix == QLatin1String("delta");
 }
 
 DroppedPaths sortDroppedPaths(const QStringList& paths) {
     DroppedPaths out;
     for (const QString& p : paths) {
         if (p.isEmpty()) continue;
+        if (isPatchFile(p)) out.patches << p;
         QString& slot = isPatchFile(p) ? out.patch : out.image;
         if (slot.isEmpty()) slot = p;
     }

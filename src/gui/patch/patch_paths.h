@@ -13,6 +13,7 @@ bool isPatchFile(const QString& path);
 // image to patch). Either may be empty.
 struct DroppedPaths {
     QString patch;
+    QStringList patches;  // every patch dropped, in the order given; `patch` is the first
     QString image;
 };
 DroppedPaths sortDroppedPaths(const QStringList& paths);

@@ -152,8 +152,9 @@ private slots:
     void patcher() {
         frmIPSPatcher patcher;
         patcher.show();
-        QCOMPARE(tabOrder(&patcher), (QStringList{"txOrig", "cmdOrig", "txIPS", "cmdIPS", "txPatched",
-                                                  "cmdPatched", "chkData", "cmdPatch", "cmdClose"}));
+        QCOMPARE(tabOrder(&patcher), (QStringList{"txOrig", "cmdOrig", "txIPS", "cmdIPS", "cmdAddPatches",
+                                                  "txPatched", "cmdPatched", "chkFixChecksum", "chkFixRomEnd",
+                                                  "chkData", "cmdPatch", "cmdClose"}));
     }
 
     void launcher() {
@@ -189,9 +190,9 @@ private slots:
     void everyInputInReadingOrder_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("notInputs");
-        for (const char* w :
-             {"frmRomConv", "frmIPSPatcher", "frmMakePatch", "frmLauncher", "frmSetup",
-              "frmSetup, other emulator", "frmIdioma", "frmAcercaDe", "frmHeadEdit", "frmCollection"})
+        for (const char* w : {"frmRomConv", "frmIPSPatcher", "frmIPSPatcher, a patch list and an SMD image",
+                              "frmMakePatch", "frmLauncher", "frmSetup", "frmSetup, other emulator",
+                              "frmIdioma", "frmAcercaDe", "frmHeadEdit", "frmCollection"})
             QTest::newRow(w) << QString::fromLatin1(w) << QStringList{};
         // The bar's heading only names the bar.
         QTest::newRow("mdMain") << "mdMain" << QStringList{"cmdTools"};
@@ -208,9 +209,23 @@ private slots:
         std::unique_ptr<QWidget> w;
         if (window == "frmRomConv") {
             w = std::make_unique<frmRomConv>();
-        } else if (window == "frmIPSPatcher") {
-            w = std::make_unique<frmIPSPatcher>();
-            w->findChild<QAbstractButton*>("chkData")->click();  // the extra chunk's box and button too
+        } else if (window.startsWith("frmIPSPatcher")) {
+            auto patcher = std::make_unique<frmIPSPatcher>();
+            patcher->findChild<QAbstractButton*>("chkData")->click();  // the extra chunk's box and button too
+            if (window.contains("list")) {
+                // The copier's header marks and one whole block.
+                QByteArray smd(512 + 16384, '\0');
+                smd[1] = 3;
+                smd[8] = char(0xAA);
+                smd[9] = char(0xBB);
+                QFile f(dir.filePath("g.smd"));
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(smd);
+                f.close();
+                patcher->findChild<QLineEdit*>("txOrig")->setText(f.fileName());
+                patcher->addPatches({dir.filePath("a.ips"), dir.filePath("b.ips")});
+            }
+            w = std::move(patcher);
         } else if (window == "frmMakePatch") {
             w = std::make_unique<frmMakePatch>();
         } else if (window == "frmCollection") {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include "gui/lang/frm_idioma.h"
 #include "gui/launcher/frm_launcher.h"
 #include "gui/launcher/frm_setup.h"
+#include "gui/patch/frm_ips_patcher.h"
 #include "gui/support/scripted.h"
 
 using namespace vantorel;
@@ -177,6 +179,25 @@ const QList<WindowCase>& windowCases() {
              o.under->findChild<QLineEdit*>(QStringLiteral("txIPS"))->setText(path);
              auto* info = o.under->findChild<QLabel*>(QStringLiteral("lblPatchInfo"));
              QTRY_VERIFY(!info->text().isEmpty());
+         }},
+        {"patcher with a patch list and an SMD image",
+         [](Opened& o, const QTemporaryDir& dir) {
+             openTool(o, ToolId::Patch);
+             auto write = [&dir](const char* name, const QByteArray& bytes) {
+                 QFile f(dir.filePath(QString::fromLatin1(name)));
+                 if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+                 return f.fileName();
+             };
+             // The copier's header marks and one whole block.
+             QByteArray smd(512 + 16384, '\0');
+             smd[1] = 3;
+             smd[8] = char(0xAA);
+             smd[9] = char(0xBB);
+             o.under->findChild<QLineEdit*>(QStringLiteral("txOrig"))->setText(write("game.smd", smd));
+             static_cast<frmIPSPatcher*>(o.under)->addPatches(
+                 {write("first.bps", bpsPatch()), write("second.bps", bpsPatch())});
+             auto* list = o.under->findChild<QListWidget*>(QStringLiteral("lstPatches"));
+             QTRY_VERIFY(list->item(1)->text().contains(QLatin1Char('\n')));
          }},
         {"patch maker", [](Opened& o, const QTemporaryDir&) { openTool(o, ToolId::MakePatch); }},
         {"launcher", [](Opened& o, const QTemporaryDir&) { openTool(o, ToolId::Launcher); }},

@@ -7,10 +7,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,9 +22,12 @@
 #include <functional>
 #include <memory>
 
+#include "engine/common/settings.h"
 #include "engine/convert/smd.h"
 #include "engine/patch/make_patch.h"
 #include "engine/patch/patch_types.h"
+#include "engine/rom/checksum.h"
+#include "engine/rom/rom_range.h"
 #include "gui/common/host.h"
 #include "gui/common/tool_window.h"
 #include "gui/lang/app_state.h"
@@ -154,6 +159,31 @@ QByteArray runRecord(int offset, int length, char fill) {
     r.append(char(offset >> 16)).append(char(offset >> 8)).append(char(offset));
     r.append('\0').append('\0').append(char(length >> 8)).append(char(length)).append(fill);
     return r;
+}
+
+QByteArray fromBytes(const Bytes& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+}
+
+QByteArray smdOf(const QByteArray& plain) {
+    const auto smd = convert::binToSmd(bytesOf(plain));
+    return smd.ok() ? fromBytes(smd.value()) : QByteArray();
+}
+
+QByteArray plainOf(const QByteArray& smd) {
+    const auto bin = convert::smdToBin(bytesOf(smd));
+    return bin.ok() ? fromBytes(bin.value()) : QByteArray();
+}
+
+// A game whose header is in step with it: checksum and ROM end both right.
+QByteArray soundGame(int size, int seed) {
+    QByteArray b = gameImage(size, seed);
+    const quint32 end = quint32(size - 1);
+    for (int i = 0; i < 4; ++i) b[0x1A4 + i] = char(end >> (24 - 8 * i));
+    const std::uint16_t sum = rom::computeChecksum(bytesOf(b));
+    b[0x18E] = char(sum >> 8);
+    b[0x18F] = char(sum & 0xFF);
+    return b;
 }
 
 }  // namespace
@@ -409,13 +439,12 @@ private slots:
     }
 
     // The commonest mistake: the patch was made for another image. Nothing is written and
-    // the box says which image the patch wants; for the right game in SMD layout, it says
-    // to convert it first.
+    // the box says which image the patch wants, whatever the layout of the one given.
     void wrongImageIsRefused_data() {
         QTest::addColumn<QString>("image");
         QTest::addColumn<int>("number");
         QTest::newRow("another game") << "other" << int(patch::kWrongImageError);
-        QTest::newRow("the game as SMD") << "smd" << int(patch::kSmdLayoutImageError);
+        QTest::newRow("another game as SMD") << "smd" << int(patch::kWrongImageError);
     }
     void wrongImageIsRefused() {
         QFETCH(QString, image);
@@ -424,8 +453,8 @@ private slots:
         QByteArray given = gameImage(3 * 16384, 9);
         if (image == "smd") {
             const auto smd =
-                convert::binToSmd(std::span(reinterpret_cast<const std::uint8_t*>(original.constData()),
-                                            static_cast<std::size_t>(original.size())));
+                convert::binToSmd(std::span(reinterpret_cast<const std::uint8_t*>(given.constData()),
+                                            static_cast<std::size_t>(given.size())));
             QVERIFY(smd.ok());
             given =
                 QByteArray(reinterpret_cast<const char*>(smd.value().data()), qsizetype(smd.value().size()));
@@ -703,6 +732,282 @@ private slots:
         QCOMPARE(unloaded.count(), 1);
         QTRY_VERIFY(alive.isNull());
         window_ = nullptr;
+    }
+
+    // Further patches come from a chooser taking several files at once; each entry shows
+    // the patch's own line once read.
+    void morePatchesFromTheChooser() {
+        auto* list = child<QListWidget>("lstPatches");
+        QVERIFY(!list->isVisible());
+        const QString a = put("a.ips", referencePatch());
+        const QString b = put("b.ips", ipsPatch(dataRecord(4, "\x01")));
+        prompt_->fileAnswers.push_back({a, b});
+        child<QToolButton>("cmdAddPatches")->click();
+        QCOMPARE(prompt_->fileRequests.size(), 1);
+        QCOMPARE(prompt_->fileRequests[0].mode, gui::FileRequest::Mode::OpenMany);
+        QCOMPARE(prompt_->fileRequests[0].title, gui::msg(Msg::SelIPSBox));
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->count(), 2);
+        QTRY_VERIFY(list->item(0)->text().endsWith(gui::msg(Msg::PatchInfoIps, "%1", "3")));
+        QTRY_VERIFY(list->item(1)->text().endsWith(gui::msg(Msg::PatchInfoIps, "%1", "1")));
+        QVERIFY(list->item(0)->text().startsWith("a.ips"));
+        // The list's buttons say what they do and the keyboard reaches them.
+        for (const char* name : {"cmdAddPatches", "cmdPatchUp", "cmdPatchDown", "cmdRemovePatch"}) {
+            auto* button = child<QToolButton>(name);
+            QCOMPARE(button->toolTip(), gui::langValue("frmIPSPatcher", QString::fromLatin1(name) + "Tip"));
+            QVERIFY(!button->toolTip().isEmpty());
+            QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        }
+        // A cancelled chooser adds nothing.
+        prompt_->fileAnswers.push_back({});
+        child<QToolButton>("cmdAddPatches")->click();
+        QCOMPARE(list->count(), 2);
+    }
+
+    // The order of the list is the order of application, and it decides the bytes two
+    // patches both change; the overlaps are told after patching, both patches named.
+    void orderOfApplicationDecides_data() {
+        QTest::addColumn<QStringList>("steps");  // up:N, down:N, remove:N on list rows
+        QTest::addColumn<QString>("first");      // the patch box afterwards
+        QTest::addColumn<QByteArray>("bytes");   // 0x10..0x15 of the result
+        QTest::addColumn<QStringList>("overlaps");
+        QTest::newRow("as added") << QStringList{} << "p1.ips" << QByteArray("BBCCCC")
+                                  << QStringList{"2 (p2.ips)", "1 (p1.ips)", "0x10-0x11",
+                                                 "3 (p3.ips)", "2 (p2.ips)", "0x12-0x13"};
+        QTest::newRow("last moved up")
+            << QStringList{"up:1"} << "p1.ips" << QByteArray("BBBBCC")
+            << QStringList{"3 (p2.ips)", "1 (p1.ips)", "0x10-0x11", "3 (p2.ips)", "2 (p3.ips)", "0x12-0x13"};
+        QTest::newRow("first moved down")
+            << QStringList{"down:0"} << "p1.ips" << QByteArray("BBBBCC")
+            << QStringList{"3 (p2.ips)", "1 (p1.ips)", "0x10-0x11", "3 (p2.ips)", "2 (p3.ips)", "0x12-0x13"};
+        QTest::newRow("up into the patch box")
+            << QStringList{"up:0"} << "p2.ips" << QByteArray("AACCCC")
+            << QStringList{"2 (p1.ips)", "1 (p2.ips)", "0x10-0x11", "3 (p3.ips)", "1 (p2.ips)", "0x12-0x13"};
+        QTest::newRow("one removed") << QStringList{"remove:0"} << "p1.ips" << QByteArray("AACCCC")
+                                     << QStringList{};
+        QTest::newRow("all removed") << QStringList{"remove:0", "remove:0"} << "p1.ips"
+                                     << QByteArray("AA\0\0\0\0", 6) << QStringList{};
+    }
+    void orderOfApplicationDecides() {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, first);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, overlaps);
+        const QString rom = put("game.bin", QByteArray(32, '\0'));
+        fill(rom, put("p1.ips", ipsPatch(dataRecord(0x10, "AA"))), path("out.bin"));
+        auto* window = static_cast<gui::frmIPSPatcher*>(window_);
+        window->addPatches({put("p2.ips", ipsPatch(dataRecord(0x10, "BBBB"))),
+                            put("p3.ips", ipsPatch(dataRecord(0x12, "CCCC")))});
+        auto* list = child<QListWidget>("lstPatches");
+        for (const QString& step : steps) {
+            const QStringList parts = step.split(':');
+            list->setCurrentRow(parts[1].toInt());
+            const char* button = parts[0] == "up"     ? "cmdPatchUp"
+                                 : parts[0] == "down" ? "cmdPatchDown"
+                                                      : "cmdRemovePatch";
+            // Buttons are pressed as the keyboard does it.
+            child<QToolButton>(button)->setFocus();
+            QTest::keyClick(child<QToolButton>(button), Qt::Key_Space);
+        }
+        QCOMPARE(QFileInfo(child<QLineEdit>("txIPS")->text()).fileName(), first);
+        QCOMPARE(list->isVisible(), list->count() > 0);
+        if (!overlaps.isEmpty()) prompt_->answers.push_back(PromptAnswer::Ok);
+        prompt_->answers.push_back(PromptAnswer::No);
+        clickPatch();
+        const QByteArray out = contents(path("out.bin"));
+        QCOMPARE(out.size(), 32);
+        QCOMPARE(out.mid(0x10, 6), bytes);
+        QCOMPARE(prompt_->messages.size(), overlaps.isEmpty() ? 1 : 2);
+        QCOMPARE(prompt_->messages.last().text, gui::msg(Msg::PatchedOK));
+        if (!overlaps.isEmpty()) {
+            const gui::MessageRequest& told = prompt_->messages[0];
+            QCOMPARE(told.icon, PromptIcon::Warning);
+            const QString lead = gui::msg(Msg::PatchOverlap).left(6);
+            QCOMPARE(told.text.count(lead), overlaps.size() / 3);
+            qsizetype at = 0;
+            for (const QString& piece : overlaps) {
+                const qsizetype found = told.text.indexOf(piece, at);
+                QVERIFY2(found >= 0, qPrintable(piece + " in " + told.text));
+                at = found + piece.size();
+            }
+        }
+    }
+
+    // Dropped patches: several make a list after the first, and once there is a list,
+    // each drop adds to it.
+    void severalDroppedPatches() {
+        auto* window = static_cast<gui::frmIPSPatcher*>(window_);
+        const QString a = put("a.ips", referencePatch()), b = put("b.ips", referencePatch());
+        const QString c = put("c.ips", referencePatch()), d = put("d.ips", referencePatch());
+        window->acceptDropped({a, put("game.bin", QByteArray(32, '\0')), b, c});
+        QCOMPARE(window->patchPaths(), (QStringList{a, b, c}));
+        QCOMPARE(child<QLineEdit>("txOrig")->text(), path("game.bin"));
+        window->acceptDropped({d});
+        QCOMPARE(window->patchPaths(), (QStringList{a, b, c, d}));
+    }
+
+    // With several patches, the failing one is named with its place; nothing is written.
+    void failingPatchOfSeveralIsNamed() {
+        fill(put("game.bin", QByteArray(32, '\0')), put("good.ips", referencePatch()), path("out.bin"));
+        const QString bad = put("bad.ips", "no patch at all");
+        static_cast<gui::frmIPSPatcher*>(window_)->addPatches({bad});
+        prompt_->answers.push_back(PromptAnswer::Ok);
+        clickPatch();
+        QCOMPARE(prompt_->messages.size(), 1);
+        const QString step = gui::msg(Msg::PatchStep)
+                                 .replace("%1", "2")
+                                 .replace("%2", "2")
+                                 .replace("%3", QDir::toNativeSeparators(bad));
+        QCOMPARE(prompt_->messages[0].text, cantPatch(step + ' ' + gui::msg(Msg::InvalidIPS)));
+        QVERIFY(!QFile::exists(path("out.bin")));
+    }
+
+    // An SMD image: the layout of the result is chosen (as the image by default), and an
+    // IPS patch may be applied to the plain image inside.
+    void smdImages_data() {
+        QTest::addColumn<QString>("kind");  // the patch
+        QTest::addColumn<bool>("toBin");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("BPS for the plain image, as the image") << "bps" << false << false;
+        QTest::newRow("BPS for the plain image, BIN chosen") << "bps" << true << false;
+        QTest::newRow("IPS on the file as it is") << "ips" << false << false;
+        QTest::newRow("IPS on the plain image") << "ips" << false << true;
+        QTest::newRow("IPS on the plain image, BIN chosen") << "ips" << true << true;
+    }
+    void smdImages() {
+        QFETCH(QString, kind);
+        QFETCH(bool, toBin);
+        QFETCH(bool, plain);
+        auto* options = child<QWidget>("fSmd");
+        child<QLineEdit>("txOrig")->setText(put("game.bin", gameImage(16384, 3)));
+        QVERIFY(!options->isVisible());
+        const QByteArray original = gameImage(2 * 16384, 6);
+        const QByteArray smd = smdOf(original);
+        const QByteArray ipsBytes = ipsPatch(dataRecord(0x300, "PLAIN"));
+        QByteArray expectedPlain;
+        QByteArray patchBytes;
+        if (kind == "bps") {
+            expectedPlain = edited(original);
+            patchBytes = bpsPatch(original, expectedPlain);
+        } else {
+            patchBytes = ipsBytes;
+            expectedPlain = original;
+            expectedPlain.replace(0x300, 5, "PLAIN");
+        }
+        fill(put("game.smd", smd), put("fix." + kind, patchBytes), path("out.smd"));
+        QVERIFY(options->isVisible());
+        QVERIFY(child<QRadioButton>("optLayoutSmd")->isChecked());
+        QVERIFY(!child<QCheckBox>("chkPlain")->isChecked());
+        if (toBin) child<QRadioButton>("optLayoutBin")->click();
+        if (plain) child<QCheckBox>("chkPlain")->click();
+        prompt_->answers.push_back(PromptAnswer::No);
+        clickPatch();
+        QCOMPARE(prompt_->messages.size(), 1);
+        QCOMPARE(prompt_->messages[0].text, gui::msg(Msg::PatchedOK));
+        const QByteArray out = contents(path("out.smd"));
+        if (kind == "ips" && !plain) {
+            // The file as it is: the copier's header and interleaving patched byte for byte.
+            QByteArray expected = smd;
+            expected.replace(0x300, 5, "PLAIN");
+            QCOMPARE(out, toBin ? plainOf(expected) : expected);
+        } else {
+            QCOMPARE(out, toBin ? expectedPlain : smdOf(expectedPlain));
+        }
+    }
+
+    // The fixes of the header: ticked, they are made whatever the result; unticked, a
+    // result the patch put out of step is told on the status line and the fix offered.
+    void headerFixes_data() {
+        QTest::addColumn<bool>("fixChecksum");
+        QTest::addColumn<bool>("fixRomEnd");
+        QTest::addColumn<bool>("soundInput");
+        QTest::addColumn<int>("answer");  // to the offer; -1: no offer expected
+        QTest::addColumn<bool>("checksumFixed");
+        QTest::addColumn<bool>("romEndFixed");
+        const int none = -1, yes = int(PromptAnswer::Yes), no = int(PromptAnswer::No);
+        QTest::newRow("both ticked") << true << true << true << none << true << true;
+        QTest::newRow("checksum ticked, ROM end offered, Yes")
+            << true << false << true << yes << true << true;
+        QTest::newRow("none ticked, offered, Yes") << false << false << true << yes << true << true;
+        QTest::newRow("none ticked, offered, No") << false << false << true << no << false << false;
+        QTest::newRow("ROM end ticked, checksum offered, No") << false << true << true << no << false << true;
+        QTest::newRow("header off before, only told") << false << false << false << none << false << false;
+    }
+    void headerFixes() {
+        QFETCH(bool, fixChecksum);
+        QFETCH(bool, fixRomEnd);
+        QFETCH(bool, soundInput);
+        QFETCH(int, answer);
+        QFETCH(bool, checksumFixed);
+        QFETCH(bool, romEndFixed);
+        const QByteArray game = soundInput ? soundGame(0x4000, 7) : gameImage(0x4000, 7);
+        // A few bytes of code changed and the image grown by a block.
+        const QByteArray patchBytes =
+            ipsPatch(dataRecord(0x1000, "\x4E\x71\x4E\x71") + runRecord(0x4000, 0x4000, '\x11'));
+        fill(put("game.bin", game), put("hack.ips", patchBytes), path("out.bin"));
+        child<QCheckBox>("chkFixChecksum")->setChecked(fixChecksum);
+        child<QCheckBox>("chkFixRomEnd")->setChecked(fixRomEnd);
+        if (answer >= 0) prompt_->answers.push_back(PromptAnswer(answer));
+        prompt_->answers.push_back(PromptAnswer::No);
+        clickPatch();
+        QCOMPARE(prompt_->messages.size(), answer >= 0 ? 2 : 1);
+        QCOMPARE(prompt_->messages.last().text, gui::msg(Msg::PatchedOK));
+        if (answer >= 0) {
+            QCOMPARE(prompt_->messages[0].icon, PromptIcon::Question);
+            QCOMPARE(prompt_->messages[0].buttons, gui::PromptButtons::YesNo);
+            QVERIFY(prompt_->messages[0].text.startsWith(gui::msg(Msg::FixHeaderAsk).left(20)));
+        }
+        const QByteArray out = contents(path("out.bin"));
+        QCOMPARE(out.size(), 0x8000);
+        QCOMPARE(out.mid(0x1000, 4), QByteArray("\x4E\x71\x4E\x71"));
+        QCOMPARE(rom::CalcChecksum(bytesOf(out)).matches(), checksumFixed);
+        QCOMPARE(rom::romEndMatchesSize(bytesOf(out)), romEndFixed);
+        // The status line tells how the result's header stands.
+        const QString status = host_->statusTexts.last();
+        QVERIFY2(status.startsWith(gui::msg(Msg::DstMsg, "%r", path("out.bin"))), qPrintable(status));
+        const rom::ChecksumPair sum = rom::CalcChecksum(bytesOf(out));
+        auto hex = [](quint32 v, int digits) {
+            return QString("%1").arg(v, digits, 16, QChar('0')).toUpper();
+        };
+        QStringList told;
+        if (!checksumFixed)
+            told << gui::msg(Msg::HeaderChecksumOff)
+                        .replace("%1", hex(sum.stored(), 4))
+                        .replace("%2", hex(sum.computed(), 4));
+        if (!romEndFixed)
+            told << gui::msg(Msg::HeaderRomEndOff)
+                        .replace("%1", hex(rom::romEnd(bytesOf(out)), 8))
+                        .replace("%2", hex(quint32(out.size() - 1), 8));
+        if (told.isEmpty()) told << gui::msg(Msg::HeaderMatches);
+        QCOMPARE(status, gui::msg(Msg::DstMsg, "%r", path("out.bin")) + ' ' + told.join(' '));
+    }
+
+    // The fix boxes are remembered in the settings file, for the next window.
+    void fixBoxesAreRemembered_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("checksum") << "chkFixChecksum"
+                                  << "FixChecksum";
+        QTest::newRow("ROM end") << "chkFixRomEnd"
+                                 << "FixRomEnd";
+    }
+    void fixBoxesAreRemembered() {
+        QFETCH(QString, box);
+        QFETCH(QString, key);
+        const QByteArray name = box.toLatin1();
+        QVERIFY(!child<QCheckBox>(name.constData())->isChecked());
+        child<QCheckBox>(name.constData())->click();
+        QCOMPARE(gui::settingValue(settings::section::Patcher, key.toStdString()), QStringLiteral("1"));
+        for (bool expected : {true, false}) {
+            delete window_;
+            window_ = new gui::frmIPSPatcher;
+            auto* again = child<QCheckBox>(name.constData());
+            QCOMPARE(again->isChecked(), expected);
+            for (const char* other : {"chkFixChecksum", "chkFixRomEnd"})
+                if (QLatin1String(other) != box) QVERIFY(!child<QCheckBox>(other)->isChecked());
+            again->click();
+        }
+        QCOMPARE(gui::settingValue(settings::section::Patcher, key.toStdString()), QStringLiteral("1"));
     }
 
     void drops_data() {
