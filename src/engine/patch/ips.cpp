@@ -191,20 +191,4 @@ Result<void> SavePatchedImage(const std::filesystem::path& path, std::span<const
     return Done{};
 }
 
-Result<std::size_t> PatchFiles(const PatchJob& job) {
-    auto image = LoadPatchTarget(job.rom);
-    if (!image) return image.error();
-    auto patch = LoadIpsFile(job.ips);
-    if (!patch) return patch.error();
-    if (auto done = DoPatch(image.value(), patch.value(), job.invalidText, job.progress); !done)
-        return done.error();
-    if (job.extraChunk) {
-        auto chunk = LoadExtraChunk(*job.extraChunk);
-        if (!chunk) return chunk.error();
-        AppendExtraChunk(image.value(), chunk.value());
-    }
-    if (auto saved = SavePatchedImage(job.output, image.value()); !saved) return saved.error();
-    return image.value().size();
-}
-
 }  // namespace vantorel::patch

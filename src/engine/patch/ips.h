@@ -96,16 +96,4 @@ Result<Bytes> LoadExtraChunk(const std::filesystem::path& path);
 // destination may be the file the image was read from.
 Result<void> SavePatchedImage(const std::filesystem::path& path, std::span<const std::uint8_t> image);
 
-// The whole run from files to file, for front ends without questions to ask.
-struct PatchJob {
-    std::filesystem::path rom;
-    std::filesystem::path ips;
-    std::filesystem::path output;
-    std::optional<std::filesystem::path> extraChunk;
-    std::string invalidText{kDefaultInvalidIpsText};
-    ProgressFn progress;
-};
-// Returns the length of the file written.
-Result<std::size_t> PatchFiles(const PatchJob& job);
-
 }  // namespace vantorel::patch

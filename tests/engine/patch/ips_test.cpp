@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/patch/patch_format.h"
 #include "engine/support/file_size_limit.h"
 #include "engine/support/temp_folder.h"
 #include "ips_builder.h"
@@ -35,10 +36,11 @@ Bytes readBack(const fs::path& p) {
     return readWholeFile(p).value();
 }
 
-PatchJob jobOf(fs::path rom, fs::path ips, fs::path output, std::optional<fs::path> chunk = {}) {
-    PatchJob job;
+// From files to file, as the command and the patcher apply a patch.
+ApplyFilesJob jobOf(fs::path rom, fs::path ips, fs::path output, std::optional<fs::path> chunk = {}) {
+    ApplyFilesJob job;
     job.rom = std::move(rom);
-    job.ips = std::move(ips);
+    job.patch = std::move(ips);
     job.output = std::move(output);
     job.extraChunk = std::move(chunk);
     return job;
@@ -274,11 +276,12 @@ TEST_P(IpsMalformed, FailsCleanlyAndWritesNothing) {
     // From files: neither a new destination nor the source written over is touched.
     Scratch dir;
     const fs::path rom = dir.put("game.bin", before);
-    PatchJob job = jobOf(rom, dir.put("bad.ips", c.patch.empty() ? Bytes{'X'} : c.patch), dir / "out.bin");
-    EXPECT_FALSE(PatchFiles(job).ok());
+    ApplyFilesJob job =
+        jobOf(rom, dir.put("bad.ips", c.patch.empty() ? Bytes{'X'} : c.patch), dir / "out.bin");
+    EXPECT_FALSE(applyPatchFiles(job).ok());
     EXPECT_FALSE(fs::exists(dir / "out.bin"));
     job.output = rom;
-    EXPECT_FALSE(PatchFiles(job).ok());
+    EXPECT_FALSE(applyPatchFiles(job).ok());
     EXPECT_EQ(readBack(rom), before);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad.ips", "game.bin"}));
 }
@@ -293,15 +296,15 @@ TEST(IpsFiles, PatchesWithAndWithoutChunk) {
     const Bytes chunk = counting(1000);
     const fs::path extra = dir.put("extra.dat", chunk);
 
-    auto plain = PatchFiles(jobOf(rom, ips, dir / "plain.bin"));
+    auto plain = applyPatchFiles(jobOf(rom, ips, dir / "plain.bin"));
     ASSERT_TRUE(plain.ok()) << plain.error().description();
-    EXPECT_EQ(plain.value(), 104u);
+    EXPECT_EQ(plain.value().size, 104u);
     const Bytes patched = readBack(dir / "plain.bin");
     ASSERT_EQ(patched.size(), 104u);
     EXPECT_EQ(patched[2], 0xAB);
     EXPECT_EQ(patched[103], 4);
 
-    auto chunked = PatchFiles(jobOf(rom, ips, dir / "chunk.bin", extra));
+    auto chunked = applyPatchFiles(jobOf(rom, ips, dir / "chunk.bin", extra));
     ASSERT_TRUE(chunked.ok());
     const Bytes withChunk = readBack(dir / "chunk.bin");
     ASSERT_EQ(withChunk.size(), 1104u);
@@ -314,7 +317,7 @@ TEST(IpsFiles, DestinationMayBeTheSource) {
     Scratch dir;
     const fs::path rom = dir.put("game.bin", Bytes(64, 0x10));
     const fs::path ips = dir.put("fix.ips", IpsBuilder().data(1, {0x99}).eofTruncate(16));
-    ASSERT_TRUE(PatchFiles(jobOf(rom, ips, rom)).ok());
+    ASSERT_TRUE(applyPatchFiles(jobOf(rom, ips, rom)).ok());
     Bytes expected(16, 0x10);
     expected[1] = 0x99;
     EXPECT_EQ(readBack(rom), expected);
@@ -330,11 +333,11 @@ TEST(IpsFiles, FailedWriteLeavesNoHalfFile) {
 
     {
         test::ScopedFileSizeLimit full(1000);
-        auto fresh = PatchFiles(jobOf(rom, ips, dir / "new.bin"));
+        auto fresh = applyPatchFiles(jobOf(rom, ips, dir / "new.bin"));
         ASSERT_FALSE(fresh.ok());
         EXPECT_NE(fresh.error().description().find("new.bin"), std::string::npos);
-        EXPECT_FALSE(PatchFiles(jobOf(rom, ips, out)).ok());
-        EXPECT_FALSE(PatchFiles(jobOf(rom, ips, rom)).ok());
+        EXPECT_FALSE(applyPatchFiles(jobOf(rom, ips, out)).ok());
+        EXPECT_FALSE(applyPatchFiles(jobOf(rom, ips, rom)).ok());
     }
     EXPECT_FALSE(fs::exists(dir / "new.bin"));
     EXPECT_EQ(readBack(out), previous);
@@ -348,7 +351,7 @@ TEST(IpsFiles, UnreadableOrEmptyInputsNameTheFile) {
     const fs::path ips = dir.put("fix.ips", IpsBuilder().eof());
     const fs::path empty = dir.put("empty.bin", Bytes{});
     struct Row {
-        PatchJob job;
+        ApplyFilesJob job;
         ErrorCategory category;
         int number;
         const char* named;
@@ -367,7 +370,7 @@ TEST(IpsFiles, UnreadableOrEmptyInputsNameTheFile) {
          "o.bin"},
     };
     for (const Row& row : rows) {
-        auto r = PatchFiles(row.job);
+        auto r = applyPatchFiles(row.job);
         ASSERT_FALSE(r.ok());
         EXPECT_TRUE(r.error().is(row.category, row.number)) << r.error().description();
         EXPECT_NE(r.error().description().find(row.named), std::string::npos) << r.error().description();
