@@ -8,6 +8,7 @@
 #include "engine/patch/patch_common.h"
 #include "engine/patch/patch_format.h"
 #include "engine/rom/checksum.h"
+#include "engine/rom/header_state.h"
 #include "engine/rom/rom_range.h"
 
 namespace vantorel::patch {
@@ -94,9 +95,11 @@ std::vector<ByteRange> commonRanges(const std::vector<ByteRange>& a, const std::
     return out;
 }
 
-Result<ChainApplied> applyChain(std::span<const std::uint8_t> image, const std::vector<Bytes>& patches,
-                                const std::vector<std::string>& names,
-                                std::span<const std::uint8_t> extraChunk, const ChainOptions& options) {
+namespace {
+
+Result<ChainApplied> applyInOrder(std::span<const std::uint8_t> image, const std::vector<Bytes>& patches,
+                                  const std::vector<std::string>& names,
+                                  std::span<const std::uint8_t> extraChunk, const ChainOptions& options) {
     ChainApplied done;
     const bool inputSmd = rom::detectLayout(image) == rom::Layout::Smd;
     Bytes working;
@@ -175,26 +178,55 @@ Result<ChainApplied> applyChain(std::span<const std::uint8_t> image, const std::
     return done;
 }
 
-Result<ChainApplied> applyChainFiles(const ChainFilesJob& job) {
+}  // namespace
+
+Result<ChainApplied> applyChain(std::span<const std::uint8_t> image, const std::vector<Bytes>& patches,
+                                const std::vector<std::string>& names,
+                                std::span<const std::uint8_t> extraChunk, const ChainOptions& options) {
+    auto done = applyInOrder(image, patches, names, extraChunk, options);
+    if (!done) return done;
+    done.value().headerBefore = rom::headerStateOf(image);
+    done.value().headerAfter = rom::headerStateOf(done.value().image);
+    return done;
+}
+
+Result<ChainApplied> applyChain(const ChainInputs& inputs, const ChainOptions& options) {
+    return applyChain(inputs.image, inputs.patches, inputs.names, inputs.extraChunk, options);
+}
+
+Result<ChainInputs> readChainInputs(const ChainFilesJob& job) {
+    ChainInputs inputs;
     auto image = LoadPatchTarget(job.rom, job.romEntry);
     if (!image) return image.error();
-    std::vector<Bytes> patches;
-    std::vector<std::string> names;
+    inputs.image = std::move(image).value();
     for (const auto& path : job.patches) {
         auto patch = LoadIpsFile(path);
         if (!patch) return patch.error();
-        patches.push_back(std::move(patch).value());
-        names.push_back(path.string());
+        inputs.patches.push_back(std::move(patch).value());
+        inputs.names.push_back(path.string());
     }
-    Bytes chunk;
-    if (job.extraChunk) {
-        auto loaded = LoadExtraChunk(*job.extraChunk);
-        if (!loaded) return loaded.error();
-        chunk = std::move(loaded).value();
-    }
-    auto applied = applyChain(image.value(), patches, names, chunk, job.options);
+    if (job.extraChunk)
+        if (auto read = readChainChunk(inputs, *job.extraChunk); !read) return read.error();
+    return inputs;
+}
+
+Result<void> readChainChunk(ChainInputs& inputs, const std::filesystem::path& chunk) {
+    auto loaded = LoadExtraChunk(chunk);
+    if (!loaded) return loaded.error();
+    inputs.extraChunk = std::move(loaded).value();
+    return Done{};
+}
+
+Result<void> saveChainResult(const std::filesystem::path& output, const ChainApplied& applied) {
+    return SavePatchedImage(output, applied.image);
+}
+
+Result<ChainApplied> applyChainFiles(const ChainFilesJob& job) {
+    auto inputs = readChainInputs(job);
+    if (!inputs) return inputs.error();
+    auto applied = applyChain(inputs.value(), job.options);
     if (!applied) return applied.error();
-    if (auto saved = SavePatchedImage(job.output, applied.value().image); !saved) return saved.error();
+    if (auto saved = saveChainResult(job.output, applied.value()); !saved) return saved.error();
     return applied;
 }
 

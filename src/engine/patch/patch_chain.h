@@ -11,6 +11,7 @@
 #include "engine/common/error.h"
 #include "engine/common/file_io.h"
 #include "engine/patch/patch_types.h"
+#include "engine/rom/header_state.h"
 #include "engine/rom/layout.h"
 
 // Several patches applied one after the other to one image, in any mix of formats, with
@@ -63,6 +64,9 @@ struct ChainApplied {
     rom::Layout outputLayout = rom::Layout::Bin;
     std::optional<std::pair<std::uint16_t, std::uint16_t>> checksum;  // before, after
     std::optional<std::pair<std::uint32_t, std::uint32_t>> romEnd;    // before, after
+    // The header of the image as given and of `image`, so a front end can tell what the
+    // patches left out of step.
+    rom::HeaderState headerBefore, headerAfter;
 };
 
 // Applies `patches` in order to `image`. The first patch decides whether an SMD file is
@@ -85,8 +89,31 @@ struct ChainFilesJob {
     ChainOptions options;
 };
 
-// Reads every input whole first, applies the chain, then replaces the output atomically:
-// any failure leaves no output, or the previous one whole.
+// Everything a chain reads, each file whole.
+struct ChainInputs {
+    Bytes image;
+    std::vector<Bytes> patches;
+    std::vector<std::string> names;  // the patches' paths, for messages
+    Bytes extraChunk;
+};
+
+// Reads the image (a plain file or an archive's entry), every patch in order and the extra
+// chunk when the job names one. `output` and `options` are not looked at.
+Result<ChainInputs> readChainInputs(const ChainFilesJob& job);
+
+// Reads an extra chunk chosen once the inputs are read (a front end asks about it after
+// a first apply) into `inputs`; on failure `inputs` is left as it was.
+Result<void> readChainChunk(ChainInputs& inputs, const std::filesystem::path& chunk);
+
+// applyChain over inputs read before, their chunk included.
+Result<ChainApplied> applyChain(const ChainInputs& inputs, const ChainOptions& options);
+
+// Replaces `output` with the applied image in one step: a failure leaves the previous
+// file whole, or none.
+Result<void> saveChainResult(const std::filesystem::path& output, const ChainApplied& applied);
+
+// readChainInputs, applyChain and saveChainResult in one: any failure leaves no output, or
+// the previous one whole.
 Result<ChainApplied> applyChainFiles(const ChainFilesJob& job);
 
 }  // namespace vantorel::patch

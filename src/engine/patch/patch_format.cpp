@@ -207,6 +207,12 @@ Result<Applied> applyPatch(std::span<const std::uint8_t> image, std::span<const 
     return unknownPatch();
 }
 
+Result<PatchInfo> studyPatchFile(const std::filesystem::path& path, std::string_view invalidIpsText) {
+    auto bytes = loadPatchFile(path);
+    if (!bytes) return bytes.error();
+    return studyPatch(bytes.value(), invalidIpsText);
+}
+
 Result<AppliedFile> applyPatchFiles(const ApplyFilesJob& job) {
     auto image = LoadPatchTarget(job.rom, job.romEntry);
     if (!image) return image.error();

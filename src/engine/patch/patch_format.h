@@ -50,6 +50,11 @@ struct PatchInfo {
 Result<PatchInfo> studyPatch(std::span<const std::uint8_t> patch,
                              std::string_view invalidIpsText = kDefaultInvalidIpsText);
 
+// Reads the patch file at `path` whole and studies it as studyPatch does; an empty or
+// unreadable file fails with the reading's error, naming the file.
+Result<PatchInfo> studyPatchFile(const std::filesystem::path& path,
+                                 std::string_view invalidIpsText = kDefaultInvalidIpsText);
+
 // One English line for logs and the command line, e.g.
 // "BPS patch, 4 MiB -> 4.06 MiB, source CRC32 1234ABCD".
 std::string describePatch(const PatchInfo& info);

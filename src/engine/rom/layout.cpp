@@ -1,6 +1,8 @@
 #include "engine/rom/layout.h"
 
+#include <array>
 #include <cstring>
+#include <fstream>
 
 #include "engine/convert/smd.h"
 
@@ -19,6 +21,18 @@ bool isSmdLayout(std::span<const std::uint8_t> start, std::uint64_t size) {
 
 Layout detectLayout(std::span<const std::uint8_t> data) {
     return isSmdLayout(data, data.size()) ? Layout::Smd : Layout::Bin;
+}
+
+bool fileIsSmd(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    const std::uint64_t size = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::array<std::uint8_t, 10> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size())))
+        return false;
+    return isSmdLayout(head, size);
 }
 
 bool hasSegaSignature(std::span<const std::uint8_t> plainImage) {

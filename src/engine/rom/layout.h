@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string_view>
 
@@ -19,6 +20,10 @@ bool isSmdLayout(std::span<const std::uint8_t> start, std::uint64_t size);
 
 // SMD when isSmdLayout holds for the whole data, else BIN.
 Layout detectLayout(std::span<const std::uint8_t> data);
+
+// Whether the file at `path` is in the SMD layout, judged from its head and size without
+// reading it whole; false for anything that is not a readable file.
+bool fileIsSmd(const std::filesystem::path& path);
 
 // "SEGA" at 0x100, where the console looks for it in a plain image.
 bool hasSegaSignature(std::span<const std::uint8_t> plainImage);

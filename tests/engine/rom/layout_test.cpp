@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/support/temp_folder.h"
+
 namespace vantorel::rom {
 namespace {
 
@@ -44,6 +46,10 @@ TEST_P(LayoutByContent, IsToldByMarksAndSize) {
     EXPECT_EQ(c.expected == Layout::Smd, isSmdLayout(std::span(data).first(head), data.size()));
     EXPECT_EQ(c.sega, hasSegaSignature(data));
     EXPECT_EQ(c.sega || c.expected == Layout::Smd, looksLikeImage(std::span(data).first(head), data.size()));
+    // The same judgement of a file on disk.
+    test::TempFolder dir;
+    test::writeBytes(dir / "image", std::string(data.begin(), data.end()));
+    EXPECT_EQ(c.expected == Layout::Smd, fileIsSmd(dir / "image"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,6 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"Tiny", 9, 0, 0, 0, false, Layout::Bin},
                       LayoutCase{"Empty", 0, 0, 0, 0, false, Layout::Bin}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileIsSmd, IsFalseForWhatIsNoReadableFile) {
+    test::TempFolder dir;
+    EXPECT_FALSE(fileIsSmd(dir / "missing.smd"));
+    EXPECT_FALSE(fileIsSmd(dir.path()));
+    EXPECT_FALSE(fileIsSmd({}));
+}
 
 TEST(LayoutName, IsWhatReportsPrint) {
     EXPECT_EQ("bin", layoutName(Layout::Bin));
