@@ -34,14 +34,11 @@
 
 #include "engine/common/settings.h"
 #include "engine/convert/smd.h"
-#include "engine/patch/ips.h"
 #include "engine/patch/patch_chain.h"
 #include "engine/patch/patch_common.h"
 #include "engine/patch/patch_format.h"
-#include "engine/rom/checksum.h"
 #include "engine/rom/layout.h"
 #include "engine/rom/load_image.h"
-#include "engine/rom/rom_range.h"
 #include "gui/common/choosers.h"
 #include "gui/common/dropped_files.h"
 #include "gui/common/error_text.h"
@@ -69,36 +66,6 @@ void showPatchProgress(qint64 done, qint64 total) {
     const qint64 scale = total / INT_MAX + 1;
     ShowProgress(static_cast<int>(total / scale), static_cast<int>(std::min(done, total) / scale), QString(),
                  true);
-}
-
-// What the header of an image says of it; `known` only for an image with a header.
-struct HeaderState {
-    bool known = false;
-    std::uint16_t storedChecksum = 0, computedChecksum = 0;
-    std::uint32_t romEnd = 0, lastByte = 0;
-    bool checksumOk() const { return storedChecksum == computedChecksum; }
-    bool romEndOk() const { return std::uint64_t{romEnd} == std::uint64_t{lastByte}; }
-    bool ok() const { return checksumOk() && romEndOk(); }
-};
-
-HeaderState headerStateOf(std::span<const std::uint8_t> file) {
-    HeaderState state;
-    Bytes converted;
-    std::span<const std::uint8_t> plain = file;
-    if (rom::detectLayout(file) == rom::Layout::Smd) {
-        auto bin = convert::smdToBin(file);
-        if (!bin) return state;
-        converted = std::move(bin).value();
-        plain = converted;
-    }
-    if (plain.size() < 0x200 || !rom::hasSegaSignature(plain)) return state;
-    state.known = true;
-    const rom::ChecksumPair pair = rom::CalcChecksum(plain);
-    state.storedChecksum = pair.stored();
-    state.computedChecksum = pair.computed();
-    state.romEnd = rom::romEnd(plain);
-    state.lastByte = static_cast<std::uint32_t>(plain.size() - 1);
-    return state;
 }
 
 QString hex(std::uint32_t value, int digits) {
@@ -145,7 +112,8 @@ frmIPSPatcher::frmIPSPatcher(QWidget* parent) : ToolWindow(parent) {
     fSmd_->setVisible(false);
     infoTimer_ = new QTimer(this);
     infoTimer_->setSingleShot(true);
-    infoTimer_->setInterval(250);  // once the user stops typing
+    // The patch's line is read once the user stops typing, not on every key.
+    infoTimer_->setInterval(250);
     connect(infoTimer_, &QTimer::timeout, this, &frmIPSPatcher::studyPatchFile);
     connect(txIPS_, &QLineEdit::textChanged, infoTimer_, qOverload<>(&QTimer::start));
     connect(txOrig_, &QLineEdit::textChanged, this, &frmIPSPatcher::studyImageLayout);
@@ -488,38 +456,30 @@ void frmIPSPatcher::removeListEntries() {
 // at a time; entries added meanwhile are studied by the next batch.
 void frmIPSPatcher::studyListEntries() {
     if (listJob_->running()) return;
-    struct Entry {
-        int id;
-        std::filesystem::path path;
-        std::optional<Result<patch::PatchInfo>> studied;
-    };
-    auto entries = std::make_shared<std::vector<Entry>>();
+    std::vector<std::pair<int, std::filesystem::path>> entries;
     for (int i = 0; i < lstPatches_->count(); ++i) {
         const QListWidgetItem* item = lstPatches_->item(i);
         if (item->data(kStudiedRole).toBool()) continue;
-        entries->push_back({item->data(kIdRole).toInt(), toPath(item->data(kPathRole).toString()), {}});
+        entries.emplace_back(item->data(kIdRole).toInt(), toPath(item->data(kPathRole).toString()));
     }
-    if (entries->empty()) return;
-    listJob_->start(
-        [entries, invalid = msg(Msg::InvalidIPS).toStdString()](const ProgressFn&) {
-            for (Entry& e : *entries) {
-                auto bytes = patch::LoadIpsFile(e.path);
-                if (!bytes)
-                    e.studied = bytes.error();
-                else
-                    e.studied = patch::studyPatch(bytes.value(), invalid);
-            }
+    if (entries.empty()) return;
+    using Studied = std::vector<std::pair<int, Result<patch::PatchInfo>>>;
+    listJob_->run<Studied>(
+        [entries, invalid = msg(Msg::InvalidIPS).toStdString()](const Job::Worker&) {
+            Studied studied;
+            for (const auto& [id, path] : entries)
+                studied.emplace_back(id, patch::studyPatchFile(path, invalid));
+            return studied;
         },
-        [this, entries] {
+        [this](Studied studied) {
             if (listJob_->stopRequested()) return;
-            for (const Entry& e : *entries) {
-                if (!e.studied) continue;
+            for (const auto& [id, info] : studied) {
                 for (int i = 0; i < lstPatches_->count(); ++i) {
                     QListWidgetItem* item = lstPatches_->item(i);
-                    if (item->data(kIdRole).toInt() != e.id) continue;
+                    if (item->data(kIdRole).toInt() != id) continue;
                     item->setData(kStudiedRole, true);
                     item->setText(QFileInfo(item->data(kPathRole).toString()).fileName() + QLatin1Char('\n') +
-                                  describe(*e.studied));
+                                  describe(info));
                 }
             }
             studyListEntries();
@@ -528,14 +488,7 @@ void frmIPSPatcher::studyListEntries() {
 
 // The SMD choices show for an image whose content is in the SMD layout; its head is enough.
 void frmIPSPatcher::studyImageLayout() {
-    bool smd = false;
-    QFile f(txOrig_->text());
-    if (QFileInfo(txOrig_->text()).isFile() && f.open(QIODevice::ReadOnly)) {
-        const QByteArray start = f.read(16);
-        smd = rom::isSmdLayout(std::span(reinterpret_cast<const std::uint8_t*>(start.constData()),
-                                         static_cast<std::size_t>(start.size())),
-                               static_cast<std::uint64_t>(f.size()));
-    }
+    const bool smd = rom::fileIsSmd(toPath(txOrig_->text()));
     if (smd == inputIsSmd_) return;
     inputIsSmd_ = smd;
     // Each new SMD image starts from the engine's choice: written as it came.
@@ -595,31 +548,6 @@ void frmIPSPatcher::patchNow() {
     runPatch(orig, *entry, patches, patched);
 }
 
-// What the worker hands back between the steps of one patch run. The inputs are kept so
-// the chunk and a header fix redo the chain from them, as the command line does in one go.
-struct frmIPSPatcher::Run {
-    QString orig, entry, patched, chunk;
-    QStringList patchPaths;
-    patch::ChainOptions options;
-    Bytes image, chunkBytes;
-    std::vector<Bytes> patches;
-    std::vector<std::string> names;
-    std::optional<Result<patch::ChainApplied>> applied;
-    std::optional<Result<void>> step;
-    HeaderState before, after;
-
-    // The chain over the kept inputs, written to the destination.
-    void applyAndSave() {
-        applied = patch::applyChain(image, patches, names, chunkBytes, options);
-        if (!*applied) {
-            step = applied->error();
-            return;
-        }
-        step = patch::SavePatchedImage(toPath(patched), applied->value().image);
-        if (*step) after = headerStateOf(applied->value().image);
-    }
-};
-
 void frmIPSPatcher::setBusy(bool busy) {
     fPatch_->setEnabled(!busy);
     cmdPatch_->setEnabled(!busy);
@@ -632,17 +560,17 @@ QString frmIPSPatcher::reason(const Error& e) {
 }
 
 // With several patches, the failing one is named with its place, in the user's language.
-QString frmIPSPatcher::stepReason(const Error& e, const std::shared_ptr<Run>& run) const {
+QString frmIPSPatcher::stepReason(const Error& e) const {
     QString text = reason(e);
-    if (run->patchPaths.size() < 2) return text;
+    if (!run_ || run_->patchPaths.size() < 2) return text;
     static const QRegularExpression step(QStringLiteral("^patch (\\d+) of (\\d+) \\((.*?)\\): "));
     const QRegularExpressionMatch m = step.match(QString::fromStdString(e.description()));
     if (!m.hasMatch()) return text;
     const int k = m.captured(1).toInt();
-    if (k < 1 || k > run->patchPaths.size()) return text;
+    if (k < 1 || k > run_->patchPaths.size()) return text;
     if (text.startsWith(m.captured(0))) text = text.mid(m.capturedLength(0));
-    return fillIn(msg(Msg::PatchStep), {QString::number(k), QString::number(run->patchPaths.size()),
-                                        QDir::toNativeSeparators(run->patchPaths[k - 1])}) +
+    return fillIn(msg(Msg::PatchStep), {QString::number(k), QString::number(run_->patchPaths.size()),
+                                        QDir::toNativeSeparators(run_->patchPaths[k - 1])}) +
            QLatin1Char(' ') + text;
 }
 
@@ -655,65 +583,76 @@ void frmIPSPatcher::cantPatch(const QString& why) {
         msg(Msg::CantPatch) + QStringLiteral("\r\n\r\n") + why);
 }
 
-// Loading and patching run on the worker; the chunk question comes after the patch, as the
+// The second step of a run: a chunk chosen after the first apply is read into the kept
+// inputs; the chain is applied again over them when the chunk or the options ask for it;
+// then the result is written.
+Result<frmIPSPatcher::Step> frmIPSPatcher::saveStep(Step step,
+                                                    const std::optional<std::filesystem::path>& chunk,
+                                                    bool applyAgain, const patch::ChainOptions& options,
+                                                    const std::filesystem::path& output) {
+    if (chunk) {
+        if (auto read = patch::readChainChunk(step.inputs, *chunk); !read) return read.error();
+        // The chunk comes before the fixes and the layout: the chain is run again with it.
+        applyAgain = true;
+    }
+    if (applyAgain) {
+        auto applied = patch::applyChain(step.inputs, options);
+        if (!applied) return applied.error();
+        step.applied = std::move(applied).value();
+    }
+    if (auto saved = patch::saveChainResult(output, step.applied); !saved) return saved.error();
+    return step;
+}
+
+// Reading and patching run on the worker; the chunk question comes after the patch, as the
 // user knows it; then the chunk, the fixes and the save run on the worker again.
 void frmIPSPatcher::runPatch(const QString& orig, const QString& entry, const QStringList& patches,
                              const QString& patched) {
-    auto run = std::make_shared<Run>();
-    run->orig = orig;
-    run->entry = entry;
-    run->patchPaths = patches;
-    run->patched = patched;
-    run->options.apply.invalidIpsText = msg(Msg::InvalidIPS).toStdString();
-    run->options.fixChecksum = chkFixChecksum_->isChecked();
-    run->options.fixRomEnd = chkFixRomEnd_->isChecked();
+    Run run;
+    run.patched = patched;
+    run.patchPaths = patches;
+    run.options.apply.invalidIpsText = msg(Msg::InvalidIPS).toStdString();
+    run.options.fixChecksum = chkFixChecksum_->isChecked();
+    run.options.fixRomEnd = chkFixRomEnd_->isChecked();
     if (inputIsSmd_) {
-        run->options.plain = chkPlain_->isChecked();
-        run->options.layout =
-            optLayoutBin_->isChecked() ? patch::OutputLayout::Bin : patch::OutputLayout::Smd;
+        run.options.plain = chkPlain_->isChecked();
+        run.options.layout = optLayoutBin_->isChecked() ? patch::OutputLayout::Bin : patch::OutputLayout::Smd;
     }
+    patch::ChainFilesJob request;
+    request.rom = toPath(orig);
+    if (!entry.isEmpty()) request.romEntry = entry.toStdString();
+    // Any patch the file holds: its format is read from it, not from its name.
+    for (const QString& path : patches) request.patches.push_back(toPath(path));
+    run_ = std::move(run);
     SetStatusText(msg(Msg::Patching, QStringLiteral("%s"), orig));
     setBusy(true);
     barShown_ = false;
-    job_->start(
-        [run](const ProgressFn& progress) {
-            std::optional<std::string> entry;
-            if (!run->entry.isEmpty()) entry = run->entry.toStdString();
-            auto image = patch::LoadPatchTarget(toPath(run->orig), entry);
-            if (!image) {
-                run->applied = image.error();
-                return;
-            }
-            run->image = std::move(image).value();
-            // Any patch the file holds: its format is read from it, not from its name.
-            for (const QString& path : run->patchPaths) {
-                auto bytes = patch::LoadIpsFile(toPath(path));
-                if (!bytes) {
-                    run->applied = bytes.error();
-                    return;
-                }
-                run->patches.push_back(std::move(bytes).value());
-                run->names.push_back(toPath(path).string());
-            }
-            run->before = headerStateOf(run->image);
-            patch::ChainOptions options = run->options;
-            options.apply.progress = progress;
-            run->applied = patch::applyChain(run->image, run->patches, run->names, {}, options);
+    job_->run<Result<Step>>(
+        [request, options = run_->options](const Job::Worker& worker) -> Result<Step> {
+            auto inputs = patch::readChainInputs(request);
+            if (!inputs) return inputs.error();
+            patch::ChainOptions withProgress = options;
+            withProgress.apply.progress = worker.progress();
+            auto applied = patch::applyChain(inputs.value(), withProgress);
+            if (!applied) return applied.error();
+            return Step{std::move(inputs).value(), std::move(applied).value()};
         },
-        [this, run] { patchApplied(run); });
+        [this](Result<Step> got) { patchApplied(std::move(got)); });
 }
 
-void frmIPSPatcher::patchApplied(const std::shared_ptr<Run>& run) {
+void frmIPSPatcher::patchApplied(Result<Step> got) {
     if (barShown_) host().setProgressVisible(false);
     barShown_ = false;
     if (job_->stopRequested()) return setBusy(false);
-    if (!*run->applied) {
+    if (!got) {
         setBusy(false);
-        return cantPatch(stepReason(run->applied->error(), run));
+        return cantPatch(stepReason(got.error()));
     }
+    run_->step = std::move(got).value();
+    QString chunk;
     if (chkData_->isChecked()) {
-        run->chunk = txData_->text();
-        if (run->chunk.trimmed().isEmpty()) {
+        chunk = txData_->text();
+        if (chunk.trimmed().isEmpty()) {
             const QPointer<frmIPSPatcher> alive(this);
             const PromptAnswer answer = ask(this, PromptIcon::Warning, PromptButtons::YesNo, appTitle(),
                                             msg(Msg::SelChunkErr), PromptAnswer::Yes);
@@ -722,32 +661,32 @@ void frmIPSPatcher::patchApplied(const std::shared_ptr<Run>& run) {
                 SetStatusText(appMessage());  // nothing was written
                 return setBusy(false);
             }
-            run->chunk.clear();
+            chunk.clear();
         }
     }
-    job_->start(
-        [run](const ProgressFn&) {
-            if (run->chunk.isEmpty()) {
-                // The chain's result is final: written as it is.
-                run->step = patch::SavePatchedImage(toPath(run->patched), run->applied->value().image);
-                if (*run->step) run->after = headerStateOf(run->applied->value().image);
-                return;
-            }
-            // The chunk comes before the fixes and the layout: the chain is run again with it.
-            auto chunk = patch::LoadExtraChunk(toPath(run->chunk));
-            if (!chunk) {
-                run->step = chunk.error();
-                return;
-            }
-            run->chunkBytes = std::move(chunk).value();
-            run->applyAndSave();
+    saveRun(chunk, false);
+}
+
+// The kept inputs go to the worker and come back with the result; the window keeps nothing
+// the worker touches meanwhile.
+void frmIPSPatcher::saveRun(const QString& chunk, bool applyAgain) {
+    std::optional<std::filesystem::path> chunkPath;
+    if (!chunk.isEmpty()) chunkPath = toPath(chunk);
+    job_->run<Result<Step>>(
+        [step = std::move(run_->step), chunkPath, applyAgain, options = run_->options,
+         output = toPath(run_->patched)](const Job::Worker&) mutable {
+            return saveStep(std::move(step), chunkPath, applyAgain, options, output);
         },
-        [this, run] { patchSaved(run); });
+        [this, applyAgain](Result<Step> got) {
+            if (applyAgain)
+                headerFixed(std::move(got));
+            else
+                patchSaved(std::move(got));
+        });
 }
 
 // "Its header matches", or what does not; empty for an image without a header.
-QString frmIPSPatcher::headerText(const Run& run) {
-    const HeaderState& h = run.after;
+QString frmIPSPatcher::headerText(const rom::HeaderState& h) {
     if (!h.known) return {};
     if (h.ok()) return msg(Msg::HeaderMatches);
     QStringList parts;
@@ -757,9 +696,9 @@ QString frmIPSPatcher::headerText(const Run& run) {
     return parts.join(QLatin1Char(' '));
 }
 
-QString frmIPSPatcher::overlapText(const Run& run) const {
+QString frmIPSPatcher::overlapText() const {
     QStringList lines;
-    for (const patch::Overlap& o : run.applied->value().overlaps) {
+    for (const patch::Overlap& o : run_->step.applied.overlaps) {
         QStringList ranges;
         const std::size_t listed = std::min(o.ranges.size(), kListedRanges);
         for (std::size_t i = 0; i < listed; ++i)
@@ -769,61 +708,65 @@ QString frmIPSPatcher::overlapText(const Run& run) const {
         if (o.ranges.size() > listed)
             where += QLatin1Char(' ') +
                      fillIn(msg(Msg::PatchOverlapMore), {QString::number(o.ranges.size() - listed)});
-        auto name = [&run](std::size_t i) { return QFileInfo(run.patchPaths[qsizetype(i)]).fileName(); };
+        auto name = [this](std::size_t i) { return QFileInfo(run_->patchPaths[qsizetype(i)]).fileName(); };
         lines << fillIn(msg(Msg::PatchOverlap), {QString::number(o.later + 1), name(o.later),
                                                  QString::number(o.earlier + 1), name(o.earlier), where});
     }
     return lines.join(QStringLiteral("\r\n\r\n"));
 }
 
-void frmIPSPatcher::patchSaved(const std::shared_ptr<Run>& run) {
+void frmIPSPatcher::patchSaved(Result<Step> got) {
     setBusy(false);
-    if (job_->stopRequested() || !run->step) return;
-    if (!*run->step) return cantPatch(stepReason(run->step->error(), run));
-    const QString header = headerText(*run);
-    SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), run->patched) +
+    if (job_->stopRequested()) return;
+    if (!got) return cantPatch(stepReason(got.error()));
+    run_->step = std::move(got).value();
+    const patch::ChainApplied& applied = run_->step.applied;
+    const QString header = headerText(applied.headerAfter);
+    SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), run_->patched) +
                   (header.isEmpty() ? QString() : QLatin1Char(' ') + header));
     const QPointer<frmIPSPatcher> alive(this);
     // Two patches that change the same bytes: the later one's are kept, and the user is told.
-    if (!run->applied->value().overlaps.empty()) {
-        ask(this, PromptIcon::Warning, PromptButtons::Ok, run->patched, overlapText(*run));
+    if (!applied.overlaps.empty()) {
+        ask(this, PromptIcon::Warning, PromptButtons::Ok, run_->patched, overlapText());
         if (!alive) return;
     }
     // A header the patches left out of step with the image, where the image's own was in
     // step: the game may refuse to start, so the fix is offered. A header already out of
     // step before patching is only told.
-    const HeaderState &before = run->before, &after = run->after;
+    const rom::HeaderState &before = applied.headerBefore, &after = applied.headerAfter;
     const bool fixChecksum = after.known && !after.checksumOk() && before.known && before.checksumOk();
     const bool fixRomEnd = after.known && !after.romEndOk() && before.known && before.romEndOk();
     if (fixChecksum || fixRomEnd) {
-        const PromptAnswer answer = ask(this, PromptIcon::Question, PromptButtons::YesNo, run->patched,
+        const PromptAnswer answer = ask(this, PromptIcon::Question, PromptButtons::YesNo, run_->patched,
                                         fillIn(msg(Msg::FixHeaderAsk), {header}), PromptAnswer::Yes);
         if (!alive) return;
         if (answer == PromptAnswer::Yes) {
-            run->options.fixChecksum = run->options.fixChecksum || fixChecksum;
-            run->options.fixRomEnd = run->options.fixRomEnd || fixRomEnd;
+            run_->options.fixChecksum = run_->options.fixChecksum || fixChecksum;
+            run_->options.fixRomEnd = run_->options.fixRomEnd || fixRomEnd;
             setBusy(true);
-            job_->start([run](const ProgressFn&) { run->applyAndSave(); }, [this, run] { headerFixed(run); });
-            return;
+            return saveRun({}, true);
         }
     }
-    finishRun(run);
+    finishRun();
 }
 
-void frmIPSPatcher::headerFixed(const std::shared_ptr<Run>& run) {
+void frmIPSPatcher::headerFixed(Result<Step> got) {
     setBusy(false);
-    if (job_->stopRequested() || !run->step) return;
-    if (!*run->step) return cantPatch(stepReason(run->step->error(), run));
-    const QString header = headerText(*run);
-    SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), run->patched) +
+    if (job_->stopRequested()) return;
+    if (!got) return cantPatch(stepReason(got.error()));
+    run_->step = std::move(got).value();
+    const QString header = headerText(run_->step.applied.headerAfter);
+    SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), run_->patched) +
                   (header.isEmpty() ? QString() : QLatin1Char(' ') + header));
-    finishRun(run);
+    finishRun();
 }
 
-void frmIPSPatcher::finishRun(const std::shared_ptr<Run>& run) {
-    if (ask(this, PromptIcon::Question, PromptButtons::YesNo, run->patched, msg(Msg::PatchedOK),
+void frmIPSPatcher::finishRun() {
+    const QString patched = run_->patched;
+    run_.reset();  // the inputs are no longer needed
+    if (ask(this, PromptIcon::Question, PromptButtons::YesNo, patched, msg(Msg::PatchedOK),
             PromptAnswer::Yes) == PromptAnswer::Yes)
-        ShowInLauncher(run->patched);
+        ShowInLauncher(patched);
 }
 
 // The one line under the patch's box: its format, what it turns into what, and the image
@@ -876,19 +819,17 @@ void frmIPSPatcher::studyPatchFile() {
         return;
     }
     // One study at a time; a name typed meanwhile is studied when this one is done.
-    if (infoJob_->running()) return infoTimer_->start();
-    auto studied = std::make_shared<std::optional<Result<patch::PatchInfo>>>();
-    infoJob_->start(
-        [studied, file = toPath(path), invalid = msg(Msg::InvalidIPS).toStdString()](const ProgressFn&) {
-            auto bytes = patch::LoadIpsFile(file);
-            if (!bytes)
-                *studied = bytes.error();
-            else
-                *studied = patch::studyPatch(bytes.value(), invalid);
+    if (infoJob_->running()) return;
+    infoJob_->run<Result<patch::PatchInfo>>(
+        [file = toPath(path), invalid = msg(Msg::InvalidIPS).toStdString()](const Job::Worker&) {
+            return patch::studyPatchFile(file, invalid);
         },
-        [this, studied, path] {
-            if (infoJob_->stopRequested() || !studied->has_value()) return;
-            if (txIPS_->text().trimmed() == path) lblPatchInfo_->setText(describe(studied->value()));
+        [this, path](Result<patch::PatchInfo> studied) {
+            if (infoJob_->stopRequested()) return;
+            if (txIPS_->text().trimmed() == path)
+                lblPatchInfo_->setText(describe(studied));
+            else if (!infoTimer_->isActive())
+                studyPatchFile();
         });
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <memory>
+#include <filesystem>
+#include <optional>
 
+#include "engine/patch/patch_chain.h"
 #include "engine/patch/patch_format.h"
 #include "gui/common/tool_window.h"
 
@@ -48,18 +50,34 @@ private:
     void localize();
     void applyDataState();
     void patchNow();
-    struct Run;
+    // What a step of a patch run hands back from the worker: the inputs it read, kept so
+    // the chunk and a header fix redo the chain from them, and the chain's result.
+    struct Step {
+        patch::ChainInputs inputs;
+        patch::ChainApplied applied;
+    };
+    // The run in progress, owned by the window thread.
+    struct Run {
+        QString patched;
+        QStringList patchPaths;
+        patch::ChainOptions options;
+        Step step;
+    };
     void runPatch(const QString& orig, const QString& entry, const QStringList& patches,
                   const QString& patched);
     void studyPatchFile();
     static QString describe(const Result<patch::PatchInfo>& studied);
-    void patchApplied(const std::shared_ptr<Run>& run);
-    void patchSaved(const std::shared_ptr<Run>& run);
-    void headerFixed(const std::shared_ptr<Run>& run);
-    void finishRun(const std::shared_ptr<Run>& run);
-    QString stepReason(const Error& e, const std::shared_ptr<Run>& run) const;
-    static QString headerText(const Run& run);
-    QString overlapText(const Run& run) const;
+    void patchApplied(Result<Step> got);
+    void saveRun(const QString& chunk, bool applyAgain);
+    static Result<Step> saveStep(Step step, const std::optional<std::filesystem::path>& chunk,
+                                 bool applyAgain, const patch::ChainOptions& options,
+                                 const std::filesystem::path& output);
+    void patchSaved(Result<Step> got);
+    void headerFixed(Result<Step> got);
+    void finishRun();
+    QString stepReason(const Error& e) const;
+    static QString headerText(const rom::HeaderState& after);
+    QString overlapText() const;
     void studyImageLayout();
     void studyListEntries();
     void applyListState();
@@ -71,6 +89,7 @@ private:
     void setBusy(bool busy);
 
     Job* job_ = nullptr;
+    std::optional<Run> run_;
     Job* infoJob_ = nullptr;
     QTimer* infoTimer_ = nullptr;
     bool barShown_ = false;
