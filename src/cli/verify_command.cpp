@@ -8,7 +8,6 @@
 #include "cli/command.h"
 #include "cli/image_input.h"
 #include "cli/json_output.h"
-#include "engine/common/file_io.h"
 #include "engine/rom/digest.h"
 
 namespace vantorel::cli {
@@ -77,9 +76,8 @@ int run(const CLI::App& app, const Options& o) {
     std::cout.flush();
     bool ok = c.allRead && c.result.unknown == 0;
     if (!o.fixdat.empty()) {
-        const std::string xml = collection::writeLogiqxDat(c.dat, c.result.missing, " (fixdat)");
-        const auto* data = reinterpret_cast<const std::uint8_t*>(xml.data());
-        if (auto written = writeFileAtomically(o.fixdat, {data, xml.size()}); !written) {
+        if (auto written = collection::saveLogiqxDat(o.fixdat, c.dat, c.result.missing, " (fixdat)");
+            !written) {
             const std::string& why = written.error().description();
             reportFailure(app,
                           printable(why.find(o.fixdat) != std::string::npos ? why : o.fixdat + ": " + why));

@@ -443,4 +443,14 @@ std::string writeLogiqxDat(const Dat& dat, std::span<const std::size_t> games, c
     return out.str();
 }
 
+Result<void> saveLogiqxDat(const std::filesystem::path& path, const Dat& dat,
+                           std::span<const std::size_t> games, const std::string& suffix) {
+    const std::string xml = writeLogiqxDat(dat, games, suffix);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(xml.data());
+    auto written = writeFileAtomically(path, {data, xml.size()});
+    if (written) return Done{};
+    const Error& e = written.error();
+    return cannotWrite(e, path, path.string() + ": " + e.description());
+}
+
 }  // namespace vantorel::collection

@@ -70,4 +70,9 @@ DatNotes notesOf(const Dat& dat);
 // gives them; its header is the DAT's, with `suffix` added to the name and description.
 std::string writeLogiqxDat(const Dat& dat, std::span<const std::size_t> games, const std::string& suffix);
 
+// That DAT written to `path` in one step: a failure leaves the previous file whole, or none,
+// and a system failure names the file (File, kCannotWrite).
+Result<void> saveLogiqxDat(const std::filesystem::path& path, const Dat& dat,
+                           std::span<const std::size_t> games, const std::string& suffix);
+
 }  // namespace vantorel::collection

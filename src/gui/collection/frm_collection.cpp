@@ -25,7 +25,6 @@
 #include "engine/collection/check.h"
 #include "engine/collection/dat.h"
 #include "engine/collection/scan.h"
-#include "engine/common/file_io.h"
 #include "engine/rom/layout.h"
 #include "gui/common/dropped_files.h"
 #include "gui/common/error_text.h"
@@ -42,7 +41,6 @@ namespace {
 
 const QString kSection = QStringLiteral("frmCollection");
 constexpr std::string_view kSettings = "Collection";
-constexpr const char* kWriteSource = "frmCollection.SaveMissing";
 // Unreadable files listed by name in the box; the rest are counted.
 constexpr int kListed = 10;
 
@@ -499,14 +497,9 @@ void frmCollection::saveMissing() {
                                         msg(Msg::OverwriteMSG), PromptAnswer::No);
         if (!alive || answer != PromptAnswer::Yes) return;
     }
-    const std::string xml = collection::writeLogiqxDat(run->dat, run->result.missing, " (fixdat)");
-    const auto* data = reinterpret_cast<const std::uint8_t*>(xml.data());
-    const std::filesystem::path path = toPath(out);
-    if (auto written = writeFileAtomically(path, {data, xml.size()}); !written) {
-        const Error& e = written.error();
-        const Error told = cannotWrite(e, path, path.string() + ": " + e.description());
-        ask(this, PromptIcon::Error, PromptButtons::Ok, out,
-            errorText(Error(told.category(), told.number(), kWriteSource, told.description(), told.args())));
+    if (auto written = collection::saveLogiqxDat(toPath(out), run->dat, run->result.missing, " (fixdat)");
+        !written) {
+        ask(this, PromptIcon::Error, PromptButtons::Ok, out, errorText(written.error()));
         return;
     }
     SetStatusText(msg(Msg::DstMsg, QStringLiteral("%r"), out));

@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "engine/common/file_io.h"
 #include "engine/rom/digest.h"
 #include "engine/support/archive_builder.h"
 #include "engine/support/temp_folder.h"
@@ -236,6 +237,33 @@ TEST(Dat, FixdatEscapesNamesThatLookLikeMarkup) {
     EXPECT_EQ(back.value().name, "A & B <list> (fixdat)");
     EXPECT_EQ(back.value().games[0].name, "Tom & \"Jerry\" <1>");
     EXPECT_EQ(back.value().games[0].roms[0].name, "t&j.bin");
+}
+
+// Written in one step: read back whole, and a failure names the file and leaves what was
+// there.
+TEST(Dat, FixdatIsSavedWholeOrNotAtAll) {
+    auto dat = parseDat(bytesOf(kClrMamePro), "list.dat");
+    ASSERT_TRUE(dat.ok());
+    const std::vector<std::size_t> chosen = {1};
+    test::TempFolder folder;
+    const auto out = folder / "missing.dat";
+    ASSERT_TRUE(saveLogiqxDat(out, dat.value(), chosen, " (fixdat)").ok());
+    EXPECT_EQ(test::readBytes(out), writeLogiqxDat(dat.value(), chosen, " (fixdat)"));
+    auto back = readDatFile(out);
+    ASSERT_TRUE(back.ok()) << back.error().description();
+    EXPECT_EQ(back.value().games.size(), 1u);
+
+    std::filesystem::create_directory(folder / "sub");
+    auto onFolder = saveLogiqxDat(folder / "sub", dat.value(), chosen, "");
+    ASSERT_FALSE(onFolder.ok());
+    EXPECT_NE(onFolder.error().description().find((folder / "sub").string()), std::string::npos)
+        << onFolder.error().description();
+    auto nowhere = saveLogiqxDat(folder / "none" / "x.dat", dat.value(), chosen, "");
+    ASSERT_FALSE(nowhere.ok());
+    EXPECT_EQ(nowhere.error().category(), ErrorCategory::File);
+    EXPECT_EQ(nowhere.error().number(), file_error::kCannotWrite);
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"missing.dat", "sub"}));
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "sub"));
 }
 
 }  // namespace
