@@ -202,4 +202,27 @@ RenameOutcome applyRenames(const RenamePlan& plan) {
     return out;
 }
 
+Result<CheckedCollection> checkCollection(const CollectionRequest& request, const ProgressFn& progress) {
+    CheckedCollection out;
+    auto dat = readDatFile(request.dat);
+    if (!dat) return dat.error();
+    out.dat = std::move(dat).value();
+    FileList files = collectFiles(request.roots);
+    std::vector<std::filesystem::path> skipped = request.own;
+    skipped.push_back(request.dat);
+    std::erase_if(files.files, [&](const std::filesystem::path& file) {
+        return std::any_of(skipped.begin(), skipped.end(), [&](const std::filesystem::path& other) {
+            std::error_code ec;
+            return std::filesystem::equivalent(file, other, ec);
+        });
+    });
+    auto scan = scanFiles(files.files, progress);
+    if (!scan) return scan.error();
+    out.scan = std::move(scan).value();
+    out.unreadable = std::move(files.failures);
+    out.unreadable.insert(out.unreadable.end(), out.scan.failures.begin(), out.scan.failures.end());
+    out.result = check(out.dat, out.scan.images);
+    return out;
+}
+
 }  // namespace vantorel::collection

@@ -40,6 +40,26 @@ struct CheckResult {
 // the first. A game without any ROM, or with a ROM that cannot be matched, is missing.
 CheckResult check(const Dat& dat, const std::vector<ScannedImage>& images);
 
+// A whole check, as the collection window and the verify command make it.
+struct CollectionRequest {
+    std::filesystem::path dat;
+    std::vector<std::filesystem::path> roots;  // files and folders, folders walked recursively
+    // Files lying in the collection that are no part of it (a fixdat being written); the DAT
+    // itself never is.
+    std::vector<std::filesystem::path> own;
+};
+
+struct CheckedCollection {
+    Dat dat;
+    Scan scan;
+    std::vector<ScanFailure> unreadable;  // paths that could not be walked, then files and entries
+    CheckResult result;
+};
+
+// Reads the DAT, collects and scans the files under the roots and checks their images.
+// Fails with the DAT's failure, or with a Stopped error when `progress` stops the scan.
+Result<CheckedCollection> checkCollection(const CollectionRequest& request, const ProgressFn& progress = {});
+
 // A file name split at its extension. Only a short run of letters and digits after the last
 // dot counts as one ("Dr. Robotnik's Mean Bean Machine (USA)" has none); a gzip file keeps
 // the image extension before ".gz" ("Game.bin.gz": "Game" and ".bin.gz").

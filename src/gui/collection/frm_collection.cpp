@@ -68,7 +68,8 @@ QString listed(const QStringList& names) {
 
 }  // namespace
 
-// One check, made on the worker: what the engine found and the rows that show it.
+// One check, made on the worker and handed to the window once done: what the engine found
+// and the rows that show it.
 struct frmCollection::Checked {
     std::filesystem::path datPath, folder;
     QString datText, folderText;
@@ -84,27 +85,16 @@ struct frmCollection::Checked {
 };
 
 void frmCollection::Checked::run(const ProgressFn& progress) {
-    auto read = collection::readDatFile(datPath);
-    if (!read) {
-        datFailure = read.error();
+    auto checked = collection::checkCollection({datPath, {folder}, {}}, progress);
+    if (!checked) {
+        datFailure = checked.error();
         return;
     }
-    dat = std::move(read.value());
-    collection::FileList files = collection::collectFiles({folder});
-    // The DAT lying in the collection is no part of it.
-    std::erase_if(files.files, [&](const std::filesystem::path& file) {
-        std::error_code ec;
-        return std::filesystem::equivalent(file, datPath, ec);
-    });
-    auto scanned = collection::scanFiles(files.files, progress);
-    if (!scanned) {
-        datFailure = scanned.error();
-        return;
-    }
-    scan = std::move(scanned.value());
-    unreadable = std::move(files.failures);
-    unreadable.insert(unreadable.end(), scan.failures.begin(), scan.failures.end());
-    result = collection::check(dat, scan.images);
+    collection::CheckedCollection& found = checked.value();
+    dat = std::move(found.dat);
+    scan = std::move(found.scan);
+    unreadable = std::move(found.unreadable);
+    result = std::move(found.result);
 
     const QDir base(fromPath(folder));
     rows.reserve(scan.images.size() + result.missing.size());
@@ -369,20 +359,21 @@ void frmCollection::checkNow() {
 }
 
 void frmCollection::runCheck(std::function<void()> after) {
-    auto run = std::make_shared<Checked>();
-    run->datText = txDat_->text().trimmed();
-    run->folderText = txFolder_->text().trimmed();
-    run->datPath = toPath(run->datText);
-    run->folder = toPath(run->folderText);
+    const QString datText = txDat_->text().trimmed(), folderText = txFolder_->text().trimmed();
     last_.reset();
     model_->clear();
     lblCounts_->clear();
     setBusy(true);
-    SetStatusText(msg(Msg::ColChecking, QStringLiteral("%r"), run->folderText));
+    SetStatusText(msg(Msg::ColChecking, QStringLiteral("%r"), folderText));
     host().setProgressVisible(true);
     ShowProgress(100, 0, QString(), true);
     job_->run<std::shared_ptr<Checked>>(
-        [run](const Job::Worker& w) {
+        [datText, folderText](const Job::Worker& w) {
+            auto run = std::make_shared<Checked>();
+            run->datText = datText;
+            run->folderText = folderText;
+            run->datPath = toPath(datText);
+            run->folder = toPath(folderText);
             run->run(w.progress());
             return run;
         },

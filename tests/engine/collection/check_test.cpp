@@ -124,6 +124,35 @@ TEST_F(Collection, EveryFileAndEntryGetsItsStatusAndTheRestIsMissing) {
     }
 }
 
+// The one call both front ends make: the DAT and a fixdat lying in the folder are no part of
+// the collection, and what cannot be read is listed, paths before files.
+TEST_F(Collection, CheckingTheWholeCollectionIsOneCall) {
+    const std::vector<std::size_t> all = {0, 1, 2, 3, 4};
+    test::writeBytes(folder / "list.dat", writeLogiqxDat(dat, all, ""));
+    test::writeBytes(folder / "fix.dat", writeLogiqxDat(dat, all, " (fixdat)"));
+    test::writeBytes(folder / "broken.zip", "PK\x03\x04 cut short");
+    CollectionRequest request{folder / "list.dat", {folder / "absent", folder.path()}, {folder / "fix.dat"}};
+    auto checked = checkCollection(request);
+    ASSERT_TRUE(checked.ok()) << checked.error().description();
+    const CheckedCollection& c = checked.value();
+    EXPECT_EQ(c.dat.games.size(), 5u);
+    EXPECT_EQ(c.result.have, 4u);
+    EXPECT_EQ(c.result.missing, std::vector<std::size_t>{4});
+    EXPECT_EQ(c.result.unknown, 2u);  // readme.txt and the stranger; not the DAT files
+    for (const ScannedImage& image : c.scan.images) EXPECT_NE(image.path.extension(), ".dat");
+    ASSERT_EQ(c.unreadable.size(), 2u);
+    EXPECT_EQ(c.unreadable[0].path, folder / "absent");
+    EXPECT_EQ(c.unreadable[1].path, folder / "broken.zip");
+
+    // A DAT it cannot read fails the check; a stop fails it as stopped.
+    request.dat = folder / "none.dat";
+    EXPECT_FALSE(checkCollection(request).ok());
+    request.dat = folder / "list.dat";
+    auto stopped = checkCollection(request, [](std::int64_t, std::int64_t) { return false; });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().category(), ErrorCategory::Stopped);
+}
+
 TEST_F(Collection, RenameTakesTheListedNamesKeepsExtensionsAndASecondRunDoesNothing) {
     // Already taken: the misnamed copy of game 01 cannot take its name.
     test::writeBytes(folder / "copy of one.bin", text(image(1)));
