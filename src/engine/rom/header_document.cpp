@@ -252,4 +252,14 @@ Result<OpenedHeader> openHeader(const std::filesystem::path& path, std::optional
     return OpenedHeader{std::move(doc).value(), std::move(identity), checksum};
 }
 
+Result<SavedHeader> saveHeader(HeaderDocument& doc, const std::filesystem::path& target) {
+    auto written = target == doc.path() ? doc.save() : doc.saveAs(target);
+    if (!written) return written.error();
+    SavedHeader saved;
+    if (auto file = doc.fileBytes(doc.layout()))
+        if (auto now = identify(LoadedImage{std::move(file).value(), target, std::nullopt}))
+            saved.identity = std::move(now).value();
+    return saved;
+}
+
 }  // namespace vantorel::rom

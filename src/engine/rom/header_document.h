@@ -159,4 +159,14 @@ struct OpenedHeader {
 // loadImage chooses) and opens it for editing.
 Result<OpenedHeader> openHeader(const std::filesystem::path& path, std::optional<std::string> entry = {});
 
+// What a window shows once an image is saved: the file as it now is (none where it could
+// not be taken).
+struct SavedHeader {
+    std::optional<Identity> identity;
+};
+
+// Saves `doc` to `target`: over its own file in its own layout (save), or into another
+// file in the layout its name asks for (saveAs).
+Result<SavedHeader> saveHeader(HeaderDocument& doc, const std::filesystem::path& target);
+
 }  // namespace vantorel::rom

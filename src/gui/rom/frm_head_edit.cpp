@@ -69,24 +69,8 @@ void showBusy(int max, int value) {
     ShowProgress(max, value, QString(), true);
 }
 
-// What the worker hands back from a save: the outcome and the file as it now is.
-struct Saved {
-    std::optional<Result<void>> written;
-    std::optional<rom::Identity> identity;
-};
-
-void writeDocument(rom::HeaderDocument& doc, const std::filesystem::path& target, Saved& out) {
-    // The file it came from keeps its layout; another takes the one its name asks for.
-    out.written = target == doc.path() ? doc.save() : doc.saveAs(target);
-    if (!out.written->ok()) return;
-    // The line under the path tells the file as it is now, not as it was loaded.
-    if (auto file = doc.fileBytes(doc.layout()))
-        if (auto now = rom::identify(rom::LoadedImage{std::move(file).value(), target, std::nullopt}))
-            out.identity = std::move(now).value();
-}
-
-QString failureDetail(const Saved& saved) {
-    return saved.written.has_value() ? QStringLiteral("\n\n") + errorText(saved.written->error()) : QString();
+QString failureDetail(const Result<rom::SavedHeader>& saved) {
+    return saved ? QString() : QStringLiteral("\n\n") + errorText(saved.error());
 }
 
 }  // namespace
@@ -491,16 +475,12 @@ void frmHeadEdit::SaveRomImage(const QString& path, std::function<void()> then) 
         return;
     }
     lockWhileWorking(true);
-    job_->run<Saved>(
-        [doc = doc_, target = toPath(path)](const Job::Worker&) {
-            Saved saved;
-            writeDocument(*doc, target, saved);
-            return saved;
-        },
-        [this, path, then = std::move(then)](Saved saved) {
+    job_->run<Result<rom::SavedHeader>>(
+        [doc = doc_, target = toPath(path)](const Job::Worker&) { return rom::saveHeader(*doc, target); },
+        [this, path, then = std::move(then)](Result<rom::SavedHeader> saved) {
             lockWhileWorking(false);
-            const bool ok = saved.written.has_value() && saved.written->ok();
-            if (finishSave(ok, saved.identity, ok ? QString() : failureDetail(saved), path) && then) then();
+            const std::optional<rom::Identity> identity = saved ? saved.value().identity : std::nullopt;
+            if (finishSave(saved.ok(), identity, failureDetail(saved), path) && then) then();
         });
 }
 
@@ -508,10 +488,9 @@ bool frmHeadEdit::saveRomImageNow(const QString& path) {
     host().setProgressVisible(true);
     showBusy(9, 0);
     WriteHeader();
-    Saved saved;
-    writeDocument(*doc_, toPath(path), saved);
-    const bool ok = saved.written->ok();
-    return finishSave(ok, saved.identity, ok ? QString() : failureDetail(saved), path);
+    const Result<rom::SavedHeader> saved = rom::saveHeader(*doc_, toPath(path));
+    const std::optional<rom::Identity> identity = saved ? saved.value().identity : std::nullopt;
+    return finishSave(saved.ok(), identity, failureDetail(saved), path);
 }
 
 bool frmHeadEdit::finishSave(bool ok, const std::optional<rom::Identity>& identity, const QString& detail,

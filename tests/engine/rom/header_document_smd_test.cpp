@@ -195,6 +195,30 @@ TEST_P(SmdDocument, SavedAsAnotherSmdKeepsTheCopierBytes) {
     EXPECT_EQ(saved("copy.SMD"), smd_.file);
 }
 
+// What a window saves: over the file or into another, and the file as it now is.
+TEST_P(SmdDocument, SavedForAWindowWithTheFilesNewIdentity) {
+    HeaderDocument doc = open();
+    ASSERT_TRUE(doc.setText(Field::Domestic, "SONIC 2").ok());
+    auto over = saveHeader(doc, dir_ / "game.smd");
+    ASSERT_TRUE(over.ok()) << over.error().description();
+    ASSERT_TRUE(over.value().identity.has_value());
+    auto reread = openHeader(dir_ / "game.smd");
+    ASSERT_TRUE(reread.ok());
+    EXPECT_EQ(over.value().identity->digests.sha1, reread.value().identity->digests.sha1);
+    EXPECT_EQ(over.value().identity->checksumStored, reread.value().identity->checksumStored);
+    EXPECT_EQ(over.value().identity->layout, Layout::Smd);
+
+    auto asBin = saveHeader(doc, dir_ / "game.bin");
+    ASSERT_TRUE(asBin.ok());
+    EXPECT_EQ(asBin.value().identity->layout, Layout::Bin);
+    EXPECT_EQ(asBin.value().identity->path, dir_ / "game.bin");
+    EXPECT_EQ(doc.path(), dir_ / "game.bin");
+
+    std::filesystem::create_directory(dir_ / "folder.bin");
+    EXPECT_FALSE(saveHeader(doc, dir_ / "folder.bin").ok());
+    EXPECT_EQ(doc.path(), dir_ / "game.bin");
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, SmdDocument,
                          ::testing::Values(SmdShape{"AsTheConverterWritesIt", 2, 2, false},
                                            SmdShape{"CountNotStated", 3, 0, false},
