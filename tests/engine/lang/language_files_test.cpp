@@ -493,7 +493,8 @@ const std::vector<KeyboardWindow> kKeyboardWindows = {
       {"mdMain", "mnuToolsEdit"},
       {"mdMain", "mnuToolsIPS"},
       {"mdMain", "mnuToolsMake"},
-      {"mdMain", "mnuToolsRun"}}},
+      {"mdMain", "mnuToolsRun"},
+      {"mdMain", "mnuToolsCollection"}}},
     {"File menu", {{"mdMain", "mnuArchIdioma"}, {"mdMain", "mnuArchQuit"}}},
     {"Help menu", {{"mdMain", "mnuAyudaAcerca"}}},
     {"header editor",
@@ -512,6 +513,8 @@ const std::vector<KeyboardWindow> kKeyboardWindows = {
      {{"mdMain", "mnuArch"}, {"mdMain", "mnuTools"}, {"mdMain", "mnuAyuda"}, {"frmMakePatch", "*"}}},
     {"launcher",
      {{"mdMain", "mnuArch"}, {"mdMain", "mnuTools"}, {"mdMain", "mnuAyuda"}, {"frmLauncher", "*"}}},
+    {"collection checker",
+     {{"mdMain", "mnuArch"}, {"mdMain", "mnuTools"}, {"mdMain", "mnuAyuda"}, {"frmCollection", "*"}}},
     {"setup", {{"frmSetup", "*"}}},
     {"about box", {{"frmAcercaDe", "*"}}},
 };
@@ -529,7 +532,9 @@ const std::vector<std::pair<const char*, const char*>> kNeedMnemonics = {
     {"frmMakePatch", "optBps"},      {"frmMakePatch", "lblOrig"},   {"frmMakePatch", "lblMod"},
     {"frmMakePatch", "lblPatchOut"}, {"frmLauncher", "cmdSetup"},   {"frmLauncher", "cmdExit"},
     {"frmLauncher", "cmdOtro"},      {"frmSetup", "optByKeys"},     {"frmSetup", "optByCommand"},
-    {"frmSetup", "chkDOSEmu"},       {"frmAcercaDe", "cmdCredits"},
+    {"frmSetup", "chkDOSEmu"},       {"frmAcercaDe", "cmdCredits"}, {"mdMain", "mnuToolsCollection"},
+    {"frmCollection", "lblDat"},     {"frmCollection", "cmdStop"},  {"frmCollection", "lblFolder"},
+    {"frmCollection", "cmdCheck"},   {"frmCollection", "cmdClose"}, {"frmCollection", "lblFilter"},
 };
 
 TEST_P(ShippedLanguage, KeyboardLettersNeverCollideInOneWindow) {
