@@ -378,7 +378,14 @@ void mdMain::openTool(ToolId id) {
         sub = frame;
         fitTool(sub);
     }
-    // One tool in view at a time; hidden tools keep their state.
+    // One tool in view at a time; hidden tools keep their state, the control last used
+    // in them included (hiding takes the keyboard away from it).
+    if (QWidget* focused = QApplication::focusWidget()) {
+        for (const auto& [otherId, other] : tools_)
+            if (other && other->widget() && other->widget()->isAncestorOf(focused) &&
+                other->widget() != focused)
+                lastFocus_[otherId] = focused;
+    }
     if (QMdiSubWindow* active = mdi_->currentSubWindow()) active->hide();
     for (const auto& [otherId, other] : tools_)
         if (other && other != sub && other->isVisible()) other->hide();
@@ -386,7 +393,24 @@ void mdMain::openTool(ToolId id) {
     sub->show();
     sub->raise();
     mdi_->setActiveSubWindow(sub);
-    if (sub->widget()) sub->widget()->setFocus();
+    if (QWidget* tool = sub->widget()) focusFirstControl(tool, lastFocus_[id]);
+}
+
+// Typing goes where a person expects after opening a tool: back into the control last used
+// in it (where it still is when the tool was already in view), or into its first control.
+void mdMain::focusFirstControl(QWidget* tool, QWidget* last) {
+    if (last && last != tool && tool->isAncestorOf(last) && last->isEnabled() && last->isVisibleTo(tool)) {
+        last->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = tool->nextInFocusChain(); w && w != tool; w = w->nextInFocusChain()) {
+        if (tool->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(tool)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    tool->setFocus();
 }
 
 void mdMain::fitTool(QMdiSubWindow* sub) {

@@ -83,6 +83,7 @@ private:
     static ToolWindow* newTool(ToolId id);
     void forgetTool(ToolId id, QMdiSubWindow* sub);
     QList<ToolWindow*> loadedTools() const;
+    static void focusFirstControl(QWidget* tool, QWidget* last);
     void fitTool(QMdiSubWindow* sub);
     void fillWorkArea(QMdiSubWindow* sub);
     // The size, place and maximised state of the window, kept in the settings file.
@@ -97,6 +98,8 @@ private:
     QLabel* lblStatus_ = nullptr;
     FloodBar* fbStatus_ = nullptr;
     std::map<ToolId, QPointer<QMdiSubWindow>> tools_;
+    // The control that had the keyboard when a tool was hidden, to give back when it shows.
+    std::map<ToolId, QPointer<QWidget>> lastFocus_;
     bool unloaded_ = false;
     bool placeRestored_ = false;
 };

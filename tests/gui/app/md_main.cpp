@@ -242,6 +242,40 @@ private slots:
         QCOMPARE(fx.prompt.messages.size(), 0);
     }
 
+    // Typing after Ctrl+N goes into the tool: its first control has the keyboard, and a tool
+    // shown again gives it back to the control last used in it.
+    void openedToolHasTheKeyboard_data() { ctrlNumberOpensTheTool_data(); }
+
+    void openedToolHasTheKeyboard() {
+        QFETCH(int, number);
+        QFETCH(ToolId, tool);
+        Fixture fx;
+        mdMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key(Qt::Key_0 + number), Qt::ControlModifier);
+        QWidget* toolWindow = w.tool(tool);
+        QVERIFY(toolWindow);
+        QWidget* first = QApplication::focusWidget();
+        QVERIFY(first);
+        QVERIFY2(first != toolWindow && toolWindow->isAncestorOf(first), qPrintable(first->objectName()));
+        // Nothing of the tool comes before it in the Tab order.
+        QWidget* before = first->previousInFocusChain();
+        while (before != toolWindow && toolWindow->isAncestorOf(before) &&
+               !((before->focusPolicy() & Qt::TabFocus) && before->isEnabled() && before->isVisible()))
+            before = before->previousInFocusChain();
+        QVERIFY2(before == toolWindow || !toolWindow->isAncestorOf(before), qPrintable(before->objectName()));
+
+        QTest::keyClick(first, Qt::Key_Tab);
+        QWidget* second = QApplication::focusWidget();
+        QVERIFY(second != first && toolWindow->isAncestorOf(second));
+        const ToolId other = tool == ToolId::Convert ? ToolId::Launcher : ToolId::Convert;
+        w.openTool(other);
+        QVERIFY(!toolWindow->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + number), Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), second);
+    }
+
     // Tab reaches the bar; the arrows move along it, Enter or Space opens the icon's tool.
     void barFromTheKeyboard_data() {
         QTest::addColumn<QList<int>>("arrows");
