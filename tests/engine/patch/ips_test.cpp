@@ -11,6 +11,7 @@
 
 #include "engine/patch/patch_format.h"
 #include "engine/support/file_size_limit.h"
+#include "engine/support/kept_cases.h"
 #include "engine/support/temp_folder.h"
 #include "ips_builder.h"
 
@@ -108,10 +109,10 @@ std::vector<ApplyCase> applyCases() {
     };
 }
 
-class IpsApply : public ::testing::TestWithParam<ApplyCase> {};
+class IpsApply : public ::testing::TestWithParam<const ApplyCase*> {};
 
 TEST_P(IpsApply, GivesTheAuthorsImage) {
-    const ApplyCase& c = GetParam();
+    const ApplyCase& c = *GetParam();
     Bytes image = c.image;
     auto done = DoPatch(image, c.patch);
     ASSERT_TRUE(done.ok()) << done.error().description();
@@ -123,8 +124,8 @@ TEST_P(IpsApply, GivesTheAuthorsImage) {
     EXPECT_EQ(study.value().patchedSize(c.image.size()), c.expected.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IpsApply, ::testing::ValuesIn(applyCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, IpsApply, ::testing::ValuesIn(test::keptCases<ApplyCase>(applyCases)),
+                         [](const auto& info) { return std::string(info.param->name); });
 
 TEST(IpsPatch, GrowthMatchesOtherTools) {
     // 16 bytes at 30 of a 32-byte image: 46 bytes, not 48.

@@ -6,6 +6,7 @@
 #include "beat_builder.h"
 #include "engine/patch/bps.h"
 #include "engine/patch/make_patch.h"
+#include "engine/support/kept_cases.h"
 #include "pair_generator.h"
 
 namespace vantorel::patch {
@@ -62,10 +63,10 @@ std::vector<SizeCase> sizeCases() {
     };
 }
 
-class MakeBpsSize : public ::testing::TestWithParam<SizeCase> {};
+class MakeBpsSize : public ::testing::TestWithParam<const SizeCase*> {};
 
 TEST_P(MakeBpsSize, UsesTheCheapestActions) {
-    const SizeCase& c = GetParam();
+    const SizeCase& c = *GetParam();
     auto made = makeBps(c.original, c.modified);
     ASSERT_TRUE(made.ok()) << made.error().description();
     EXPECT_LE(made.value().size(), c.most);
@@ -81,8 +82,8 @@ TEST_P(MakeBpsSize, UsesTheCheapestActions) {
     EXPECT_TRUE(applied.value().image == c.modified);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MakeBpsSize, ::testing::ValuesIn(sizeCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MakeBpsSize, ::testing::ValuesIn(test::keptCases<SizeCase>(sizeCases)),
+                         [](const auto& info) { return std::string(info.param->name); });
 
 TEST(MakeBps, ProgressAndStop) {
     const Bytes original = noise(1 << 20, 3);
