@@ -65,8 +65,10 @@ configure() {
   [[ -f "$dir/CMakeCache.txt" ]] || first=(-G Ninja)
   if command -v ccache >/dev/null; then
     first+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    # Paths inside the checkout are hashed relative to it, so clones share the cache.
+    # Paths inside the checkout are hashed relative to it, so clones share the cache; the
+    # precompiled headers are cacheable once their time stamps and macros are not held against them.
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   fi
   if ! cmake -S "$ROOT" -B "$dir" "${first[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir/configure.log" 2>&1; then
     tail -n 40 "$dir/configure.log"
@@ -74,11 +76,15 @@ configure() {
   fi
 }
 
-# build DIR: everything that builds, keeping on past failures so one broken file does not
-# hide the results of the rest. The full log stays in DIR/build.log.
+# build DIR [TARGET...]: everything that builds (or the targets named), keeping on past
+# failures so one broken file does not hide the results of the rest. The full log stays in
+# DIR/build.log.
 build() {
   local dir=$1
-  if cmake --build "$dir" -j "$JOBS" -- -k 0 >"$dir/build.log" 2>&1; then
+  shift
+  local targets=()
+  (($#)) && targets=(--target "$@")
+  if cmake --build "$dir" -j "$JOBS" "${targets[@]}" -- -k 0 >"$dir/build.log" 2>&1; then
     echo "built $dir ($(grep -c 'warning:' "$dir/build.log") warnings; log in $dir/build.log)"
     return 0
   fi
@@ -177,7 +183,10 @@ main() {
   if ((RUN_ASAN)); then
     phase "Sanitizer build (build-asan/, ASan + UBSan)"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    if configure build-asan -DVANTOREL_SANITIZE=ON -DVANTOREL_BUILD_BENCH=OFF; then
+    # -O1 is what the sanitizers are meant to run at, and it compiles a third faster than -O2;
+    # line tables are all their reports need.
+    if configure build-asan -DVANTOREL_SANITIZE=ON -DVANTOREL_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"; then
       # Test discovery runs the test programs at build time; Qt's one-time allocations would
       # otherwise count as leaks there.
       ASAN_OPTIONS=detect_leaks=0 build build-asan || fail "sanitizer build"
@@ -197,7 +206,7 @@ main() {
     [[ -f build-fuzz/CMakeCache.txt ]] || compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
     if configure build-fuzz "${compilers[@]}" -DVANTOREL_FUZZ=ON -DVANTOREL_BUILD_GUI=OFF \
       -DVANTOREL_BUILD_TESTS=OFF -DVANTOREL_BUILD_BENCH=OFF; then
-      build build-fuzz || fail "fuzz build"
+      build build-fuzz vantorel_fuzzers || fail "fuzz build"
       phase "Fuzzing, ${FUZZ_SECONDS} s per target"
       shopt -s nullglob
       targets=(build-fuzz/bin/fuzz_*)

@@ -6,4 +6,5 @@ target_link_libraries(test_e2e_collection_cli PRIVATE vantorel_engine GTest::gte
   nlohmann_json::nlohmann_json)
 target_compile_definitions(test_e2e_collection_cli PRIVATE VANTOREL_CLI_PATH="$<TARGET_FILE:vantorel-cli>")
 add_dependencies(test_e2e_collection_cli vantorel-cli)
+vantorel_shared_pch(gtest_e2e test_e2e_collection_cli ${VANTOREL_GTEST_PCH})
 gtest_discover_tests(test_e2e_collection_cli TEST_PREFIX e2e. DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS e2e)
