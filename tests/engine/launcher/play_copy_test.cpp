@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -98,6 +99,23 @@ TEST(PlayablePathFailure, AnImageGoneFromTheArchiveIsSaid) {
     ASSERT_FALSE(got.ok());
     EXPECT_TRUE(got.error().is(ErrorCategory::Archive, archive::archive_error::kNoSuchEntry));
     EXPECT_TRUE(!fs::exists(runtime / "vantorel") || fs::is_empty(runtime / "vantorel"));
+}
+
+// Makes a copy and ends the program normally: 0 when the copy was there before the end.
+[[noreturn]] void copyAndExit(const fs::path& expected) {
+    const Bytes image = {1, 2, 3};
+    const bool made = writePlayCopy(image, "game.bin").ok() && fs::exists(expected);
+    std::exit(made ? 0 : 1);
+}
+
+// A program that ends normally takes its copies with it.
+TEST(PlayCopyCleanup, CopiesGoWhenTheProgramEnds) {
+    TempFolder runtime;
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().string());
+    const fs::path copy = runtime / "vantorel" / "game.bin";
+    EXPECT_EXIT(copyAndExit(copy), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::is_directory(runtime / "vantorel"));
+    EXPECT_FALSE(fs::exists(copy));
 }
 
 // The copy lives in a folder of the user's alone, and nothing already in the way (a stale
