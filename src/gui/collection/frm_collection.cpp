@@ -66,6 +66,17 @@ QString listed(const QStringList& names) {
     return shown.join(QLatin1Char('\n'));
 }
 
+// Each refusal as a line: the file, where it was to go, and why not.
+QStringList refusalLines(const QDir& base, const std::vector<collection::RenameRefusal>& list) {
+    QStringList lines;
+    for (const collection::RenameRefusal& r : list) {
+        QString line = shownName(base, r.from, std::nullopt);
+        if (!r.to.empty()) line += QStringLiteral(" -> ") + shownName(base, r.to, std::nullopt);
+        lines << line + QStringLiteral(": ") + QString::fromStdString(r.reason);
+    }
+    return lines;
+}
+
 }  // namespace
 
 // One check, made on the worker and handed to the window once done: what the engine found
@@ -427,24 +438,14 @@ void frmCollection::showCounts() {
 void frmCollection::renameMisnamed() {
     if (working() || !last_) return;
     const QPointer<frmCollection> alive(this);
-    const collection::RenamePlan plan =
-        collection::planRenames(last_->dat, last_->scan.images, last_->result);
+    collection::RenamePlan plan = collection::planRenames(last_->dat, last_->scan.images, last_->result);
     const QDir base(fromPath(last_->folder));
-    auto refusals = [&base](const std::vector<collection::RenameRefusal>& list) {
-        QStringList lines;
-        for (const collection::RenameRefusal& r : list) {
-            QString line = shownName(base, r.from, std::nullopt);
-            if (!r.to.empty()) line += QStringLiteral(" -> ") + shownName(base, r.to, std::nullopt);
-            lines << line + QStringLiteral(": ") + QString::fromStdString(r.reason);
-        }
-        return lines;
-    };
     if (plan.steps.empty()) {
         // Nothing can be renamed: why is all there is to say.
         if (!plan.refused.empty())
             ask(this, PromptIcon::Warning, PromptButtons::Ok, appTitle(),
                 msg(Msg::ColNotRenamed, QStringLiteral("%1"), QString::number(plan.refused.size())) +
-                    QStringLiteral("\n\n") + listed(refusals(plan.refused)));
+                    QStringLiteral("\n\n") + listed(refusalLines(base, plan.refused)));
         return;
     }
     const QString question = msg(Msg::ColRenameAsk, QStringLiteral("%1"), QString::number(plan.steps.size()),
@@ -452,18 +453,33 @@ void frmCollection::renameMisnamed() {
     const PromptAnswer answer =
         ask(this, PromptIcon::Question, PromptButtons::YesNo, appTitle(), question, PromptAnswer::No);
     if (!alive || answer != PromptAnswer::Yes || working()) return;
-    const collection::RenameOutcome outcome = collection::applyRenames(plan);
-    const QString done = msg(Msg::ColRenamed, QStringLiteral("%1"), QString::number(outcome.done.size()));
-    const QStringList refused = refusals(outcome.refused);
-    // The table shows the names as they are now.
-    runCheck([this, done, refused] {
-        SetStatusText(done);
-        if (!refused.isEmpty())
-            ask(this, PromptIcon::Warning, PromptButtons::Ok, appTitle(),
-                done + QStringLiteral("\n\n") +
-                    msg(Msg::ColNotRenamed, QStringLiteral("%1"), QString::number(refused.size())) +
-                    QStringLiteral("\n\n") + listed(refused));
-    });
+    setBusy(true);
+    job_->run<collection::RenameOutcome>(
+        [plan = std::move(plan)](const Job::Worker&) { return collection::applyRenames(plan); },
+        [this, base](collection::RenameOutcome outcome) {
+            const QString done =
+                msg(Msg::ColRenamed, QStringLiteral("%1"), QString::number(outcome.done.size()));
+            if (job_->stopRequested()) {
+                // Renaming has no point to stop at, so every rename ran; the table names the
+                // files as they were and goes, and no new check starts while the window stops.
+                last_.reset();
+                model_->clear();
+                lblCounts_->clear();
+                setBusy(false);
+                SetStatusText(done);
+                return;
+            }
+            const QStringList refused = refusalLines(base, outcome.refused);
+            // The table shows the names as they are now.
+            runCheck([this, done, refused] {
+                SetStatusText(done);
+                if (!refused.isEmpty())
+                    ask(this, PromptIcon::Warning, PromptButtons::Ok, appTitle(),
+                        done + QStringLiteral("\n\n") +
+                            msg(Msg::ColNotRenamed, QStringLiteral("%1"), QString::number(refused.size())) +
+                            QStringLiteral("\n\n") + listed(refused));
+            });
+        });
 }
 
 void frmCollection::saveMissing() {
@@ -499,7 +515,8 @@ void frmCollection::saveMissing() {
 // A found image opens in the header editor; an archive's editor asks for the entry when
 // the archive holds several.
 void frmCollection::openRow(const QModelIndex& index) {
-    if (!index.isValid()) return;
+    // While renames run, the names on show may already be gone.
+    if (!index.isValid() || working()) return;
     const QModelIndex source = filter_->mapToSource(index);
     const CollectionRow& row = model_->row(source.row());
     if (row.path.isEmpty()) return;

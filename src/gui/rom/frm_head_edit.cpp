@@ -20,9 +20,11 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <optional>
 
+#include "engine/launcher/play_copy.h"
 #include "engine/rom/identity.h"
-#include "engine/rom/load_image.h"
 #include "gui/common/choosers.h"
 #include "gui/common/dropped_files.h"
 #include "gui/common/error_text.h"
@@ -33,7 +35,6 @@
 #include "gui/lang/app_state.h"
 #include "gui/lang/localize.h"
 #include "gui/rom/license_model.h"
-#include "gui/rom/play_copy.h"
 
 namespace vantorel::gui {
 using lang::Msg;
@@ -596,23 +597,24 @@ bool frmHeadEdit::saveBeforeDiscard() {
 
 void frmHeadEdit::play() {
     if (!doc_ || working()) return;
-    QString path = romPath_;
-    if (!entry_.isEmpty()) {
-        // An emulator starts an archive's first image: when the user chose among several,
-        // it gets a copy of the chosen one. A single image goes as the archive it is in.
-        auto names = rom::imageEntries(toPath(romPath_));
-        if (names && names.value().size() > 1) {
-            auto image = rom::loadImage(toPath(romPath_), entry_.toStdString());
-            Result<QString> copy =
-                image ? writePlayCopy(image.value().data, entry_) : Result<QString>(image.error());
-            if (!copy) {
-                ask(this, PromptIcon::Error, PromptButtons::Ok, shownName(), errorText(copy.error()));
+    // An emulator starts an archive's first image: when the user chose among several, it
+    // gets a copy of the chosen one, made on the worker since the archive is read for it.
+    lockWhileWorking(true);
+    job_->run<Result<std::filesystem::path>>(
+        [rom = toPath(romPath_),
+         entry = entry_.isEmpty() ? std::nullopt : std::optional(entry_.toStdString())](const Job::Worker&) {
+            return launcher::playablePath(rom, entry);
+        },
+        [this](Result<std::filesystem::path> playable) {
+            lockWhileWorking(false);
+            if (job_->stopRequested()) return;
+            if (!playable) {
+                ask(this, PromptIcon::Error, PromptButtons::Ok, shownName(), errorText(playable.error()));
                 return;
             }
-            path = copy.value();
-        }
-    }
-    ShowInLauncher(path);
+            // The file the user opened goes by the name it was opened by.
+            ShowInLauncher(playable.value() == toPath(romPath_) ? romPath_ : fromPath(playable.value()));
+        });
 }
 
 void frmHeadEdit::closeEvent(QCloseEvent* event) {

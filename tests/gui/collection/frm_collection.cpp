@@ -303,6 +303,60 @@ private slots:
         QVERIFY(!window_->working());
     }
 
+    // The renames run on the window's job: the window is busy meanwhile, and the outcome
+    // arrives once the job is done. Stop or close while they run waits for them, says how
+    // many went and starts no new check.
+    void renameRunsAsAJob_data() {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("left to finish") << "";
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("close") << "close";
+    }
+    void renameRunsAsAJob() {
+        QFETCH(QString, during);
+        check();
+        const QStringList before = shownRows();
+        prompt_->answers.push_back(PromptAnswer::Yes);
+        QTest::mouseClick(child<QPushButton>("cmdRename"), Qt::LeftButton);
+        QVERIFY(window_->working());
+        // The last check stays on show until the renames are done, but opens nothing: the
+        // file a row names may be gone already.
+        QCOMPARE(shownRows(), before);
+        QAbstractItemModel* m = table()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, CollectionModel::ColFile).data().toString() == "beta.smd")
+                emit table()->doubleClicked(m->index(r, CollectionModel::ColFile));
+        QVERIFY(host_->openedTools.isEmpty());
+        for (const char* name : {"cmdCheck", "cmdRename", "cmdSaveMissing", "cmdDat", "cmdFolder"})
+            QVERIFY2(!window_->findChild<QWidget*>(name)->isEnabled(), name);
+        QVERIFY(child<QPushButton>("cmdStop")->isEnabled());
+        const QString renamed = gui::msg(Msg::ColRenamed, "%1", "1");
+        if (during == "stop") {
+            QTest::mouseClick(child<QPushButton>("cmdStop"), Qt::LeftButton);
+            QVERIFY(!window_->working());
+            QCOMPARE(host_->statusTexts.last(), renamed);
+            QCOMPARE(table()->model()->rowCount(), 0);
+            QVERIFY(child<QLabel>("lblCounts")->text().isEmpty());
+            QVERIFY(child<QPushButton>("cmdCheck")->isEnabled());
+            QVERIFY(!child<QPushButton>("cmdRename")->isEnabled());
+            QVERIFY(!child<QPushButton>("cmdStop")->isEnabled());
+        } else if (during == "close") {
+            window_->close();
+            QVERIFY(!window_->working());
+            QCOMPARE(host_->statusTexts.last(), gui::appMessage());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!window_->working(), 20000);
+            QCOMPARE(host_->statusTexts.last(), renamed);
+            const QString word = gui::langValue(kSection, "fltVerified");
+            QVERIFY(shownRows().contains(word + "|Beta (USA)|Beta (USA).smd"));
+            QVERIFY(!child<QPushButton>("cmdRename")->isEnabled());
+        }
+        // However it ended, every rename went through and nothing else was asked.
+        QVERIFY(!QFileInfo::exists(path("beta.smd")));
+        QVERIFY(QFileInfo::exists(path("Beta (USA).smd")));
+        QCOMPARE(prompt_->messages.size(), 1);
+    }
+
     void saveMissing_data() {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<PromptAnswer>("answer");

@@ -27,11 +27,11 @@
 
 #include "engine/common/file_io.h"
 #include "engine/convert/smd.h"
+#include "engine/launcher/play_copy.h"
 #include "engine/support/file_size_limit.h"
 #include "gui/common/choosers.h"
 #include "gui/lang/app_state.h"
 #include "gui/rom/license_model.h"
-#include "gui/rom/play_copy.h"
 #include "gui/support/scripted.h"
 
 using namespace vantorel;
@@ -487,6 +487,7 @@ private slots:
     void playHandsThePathToTheLauncher() {
         const QString path = loadGood();
         button("cmdPlay")->click();
+        settle();
         QCOMPARE(host_->launcherPaths, QStringList{path});
     }
 
@@ -834,7 +835,8 @@ private slots:
     }
 
     // Play on an archive of several images hands the launcher a private copy of the one
-    // chosen (the emulator would start the first); a single image goes as its archive.
+    // chosen (the emulator would start the first); a single image goes as its archive. The
+    // copy is made on the worker: the window waits for it, editing nothing meanwhile.
     void playHandsTheChosenImageOfAnArchive() {
         if (QStandardPaths::findExecutable("zip").isEmpty()) QSKIP("zip is not installed");
         QTemporaryDir runtime;
@@ -856,87 +858,54 @@ private slots:
         QCOMPARE(editor_->windowTitle(),
                  langValue("frmHeadEdit", "Caption") + " - " + file("both.zip") + "(two.bin)");
         button("cmdPlay")->click();
+        QVERIFY(editor_->busy());
+        QVERIFY(!edit("tcMainCode")->isEnabled());
+        settle();
+        QVERIFY(edit("tcMainCode")->isEnabled());
         QCOMPARE(host_->launcherPaths.size(), 1);
         const QString copy = host_->launcherPaths.last();
         QCOMPARE(QFileInfo(copy).absolutePath(), runtime.filePath("vantorel"));
         QCOMPARE(readFile(copy), second);
-        QCOMPARE(QFileInfo(copy).permissions() &
-                     ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
-                 QFileDevice::Permissions());
-        QCOMPARE(QFileInfo(runtime.filePath("vantorel")).permissions() &
-                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                      QFile::WriteOther | QFile::ExeOther),
-                 QFileDevice::Permissions());
-        removePlayCopies();
+        launcher::removePlayCopies();
         QVERIFY(!QFile::exists(copy));
 
         browseTo(file("single.zip"));
         button("cmdPlay")->click();
+        settle();
         QCOMPARE(host_->launcherPaths.last(), file("single.zip"));
+        QCOMPARE(prompt_->messages.size(), 0);
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
     }
 
-    // The copy Play hands over lives in a folder of the user's alone, and nothing already in
-    // the way (a stale copy, a link planted under its name) is followed or kept.
-    void playCopyIsPrivate_data() {
-        QTest::addColumn<QString>("setup");
-        QTest::newRow("runtime folder") << "";
-        QTest::newRow("no runtime folder") << "unset";
-        QTest::newRow("folder others may read") << "open folder";
-        QTest::newRow("stale copy") << "stale";
-        QTest::newRow("link under the copy's name") << "link";
-        QTest::newRow("folder is a link") << "folder link";
-    }
-    void playCopyIsPrivate() {
-        QFETCH(QString, setup);
+    // A copy that cannot be made (its folder is a link) is said as an error, titled with the
+    // image's name, and nothing goes to the launcher.
+    void playSaysWhyNoCopyWasMade() {
+        if (QStandardPaths::findExecutable("zip").isEmpty()) QSKIP("zip is not installed");
         QTemporaryDir runtime;
         QTemporaryDir elsewhere;
         const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QString folder = setup == "unset"
-                                   ? QDir(QDir::tempPath()).filePath(QString("vantorel-%1").arg(::getuid()))
-                                   : runtime.filePath("vantorel");
-        if (setup == "unset")
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-        const QString outside = elsewhere.filePath("victim.bin");
-        writeFile(outside, "untouched");
-        if (setup == "open folder") {
-            QDir().mkpath(folder);
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                              QFile::ExeOther);
-        } else if (setup == "stale") {
-            QDir().mkpath(folder);
-            writeFile(QDir(folder).filePath("game.bin"), "stale copy from a crash");
-        } else if (setup == "link") {
-            QDir().mkpath(folder);
-            QVERIFY(QFile::link(outside, QDir(folder).filePath("game.bin")));
-        } else if (setup == "folder link") {
-            QVERIFY(QFile::link(elsewhere.path(), folder));
-        }
-        const Bytes image = {1, 2, 3, 4};
-        const Result<QString> copy = writePlayCopy(image, "roms/game.bin");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        QVERIFY(QFile::link(elsewhere.path(), runtime.filePath("vantorel")));
+        writeFile(file("one.bin"), makeImage());
+        writeFile(file("two.bin"), makeImage());
+        QProcess zip;
+        zip.setWorkingDirectory(dir_.path());
+        zip.start("zip", {"-q", "both.zip", "one.bin", "two.bin"});
+        QVERIFY(zip.waitForFinished() && zip.exitCode() == 0);
+        prompt_->itemAnswers.push_back("two.bin");
+        browseTo(file("both.zip"));
+        prompt_->answers = {PromptAnswer::Ok};
+        button("cmdPlay")->click();
+        settle();
         qputenv("XDG_RUNTIME_DIR", savedRuntime);
-        QCOMPARE(readFile(outside), QByteArray("untouched"));
-        if (setup == "folder link") {
-            QVERIFY(!copy.ok());
-            QVERIFY(QDir(elsewhere.path()).entryList(QDir::Files).size() == 1);
-            return;
-        }
-        QVERIFY2(copy.ok(), copy.ok() ? "" : copy.error().description().c_str());
-        QCOMPARE(copy.value(), QDir(folder).filePath("game.bin"));
-        QCOMPARE(readFile(copy.value()), QByteArray("\x01\x02\x03\x04"));
-        QVERIFY(!QFileInfo(copy.value()).isSymLink());
-        QCOMPARE(QFileInfo(copy.value()).permissions() &
-                     (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-                 QFileDevice::Permissions());
-        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
-                 QFileDevice::Permissions());
-        removePlayCopies();
-        QVERIFY(!QFile::exists(copy.value()));
-        if (setup == "unset") QDir(folder).removeRecursively();
+        QCOMPARE(prompt_->messages.size(), 1);
+        QCOMPARE(prompt_->messages[0].icon, PromptIcon::Error);
+        QCOMPARE(prompt_->messages[0].title, file("both.zip") + "(two.bin)");
+        QVERIFY2(prompt_->messages[0].text.contains(runtime.filePath("vantorel")),
+                 qPrintable(prompt_->messages[0].text));
+        QVERIFY(host_->launcherPaths.isEmpty());
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
+        QVERIFY(edit("tcMainCode")->isEnabled());
     }
 
     void documentKeysOpenAndSave() {
