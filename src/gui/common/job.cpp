@@ -64,10 +64,6 @@ void Job::Worker::report(std::function<void()> show) const {
     control_->reports.push_back(std::move(show));
 }
 
-void Job::start(std::function<void(const ProgressFn&)> work, std::function<void()> done) {
-    launch([work = std::move(work)](const Worker& w) { work(w.progress()); }, std::move(done));
-}
-
 void Job::launch(std::function<void(const Worker&)> work, std::function<void()> done) {
     if (running_) return;
     control_ = std::make_shared<Control>();

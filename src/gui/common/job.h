@@ -59,9 +59,6 @@ public:
                });
     }
 
-    // Runs `work` on a worker thread. `work` gets the progress callback to hand to the engine
-    // and must not touch widgets. `done` runs on the window thread once `work` has returned.
-    void start(std::function<void(const ProgressFn&)> work, std::function<void()> done);
     bool running() const { return running_; }
 
     // Parks the work at its next progress step and returns once it is parked or has
