@@ -11,7 +11,8 @@
 #include "engine/rom/identity.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace checksum_command {
 
 struct Options {
     std::vector<std::string> files;
@@ -46,9 +47,10 @@ bool checkOne(const CLI::App& app, const std::string& file, const Options& o) {
     return true;
 }
 
-}  // namespace
+}  // namespace checksum_command
 
 CommandRun setupChecksum(CLI::App& app) {
+    using namespace checksum_command;
     auto o = std::make_shared<Options>();
     describeCommand(app, "vantorel-cli checksum FILE... [--fix] [--entry NAME]",
                     "Compares the checksum stored at 0x18E of each image with the sum of its words from\n"

@@ -14,7 +14,8 @@
 #include "engine/convert/naming.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace convert_command {
 
 struct Direction {
     const char* name;
@@ -154,9 +155,10 @@ CommandRun setupConversion(CLI::App& app, const Direction& d, std::string descri
     return [&app, &d, o, output] { return convertBatch(app, d, *o, output->count() > 0); };
 }
 
-}  // namespace
+}  // namespace convert_command
 
 CommandRun setupSmd2Bin(CLI::App& app) {
+    using namespace convert_command;
     return setupConversion(
         app, kToBin,
         "Converts each SMD copier file to a plain BIN image. The output sits beside its source,\n"
@@ -164,6 +166,7 @@ CommandRun setupSmd2Bin(CLI::App& app) {
 }
 
 CommandRun setupBin2Smd(CLI::App& app) {
+    using namespace convert_command;
     return setupConversion(
         app, kToSmd,
         "Converts each plain BIN image to an SMD copier file, zero-padding the last block.\n"

@@ -23,7 +23,8 @@
 #include "engine/rom/rom_range.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace header_command {
 
 struct Options {
     std::string file;
@@ -237,9 +238,10 @@ std::string setHelp() {
            "Only the named fields change; every other byte stays.";
 }
 
-}  // namespace
+}  // namespace header_command
 
 CommandRun setupHeader(CLI::App& app) {
+    using namespace header_command;
     auto o = std::make_shared<Options>();
     describeCommand(app, "vantorel-cli header FILE [--json] [--set NAME=VALUE ...] [-o OUT] [--entry NAME]",
                     "Shows the cartridge header of FILE, one field per line as 'name: value', or writes\n"

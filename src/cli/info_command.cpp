@@ -12,7 +12,8 @@
 #include "engine/rom/identity.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace info_command {
 
 struct Options {
     std::vector<std::string> files;
@@ -119,9 +120,10 @@ std::string keyList() {
     return keys + line;
 }
 
-}  // namespace
+}  // namespace info_command
 
 CommandRun setupInfo(CLI::App& app) {
+    using namespace info_command;
     auto o = std::make_shared<Options>();
     describeCommand(
         app, "vantorel-cli info FILE... [--json] [--entry NAME]",

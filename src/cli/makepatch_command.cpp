@@ -13,7 +13,8 @@
 #include "engine/patch/patch_format.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace makepatch_command {
 
 struct Options {
     std::string original;
@@ -84,9 +85,10 @@ int run(const CLI::App& app, const Options& o) {
     return kExitOk;
 }
 
-}  // namespace
+}  // namespace makepatch_command
 
 CommandRun setupMakePatch(CLI::App& app) {
+    using namespace makepatch_command;
     auto o = std::make_shared<Options>();
     describeCommand(app,
                     "vantorel-cli makepatch ORIGINAL MODIFIED -o PATCH [--format ips|bps] [--entry NAME]",

@@ -18,7 +18,8 @@
 #include "engine/rom/layout.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace patch_command {
 
 struct Options {
     std::string rom;
@@ -157,9 +158,10 @@ int run(const CLI::App& app, const Options& o, bool appending) {
     return kExitOk;
 }
 
-}  // namespace
+}  // namespace patch_command
 
 CommandRun setupPatch(CLI::App& app) {
+    using namespace patch_command;
     auto o = std::make_shared<Options>();
     describeCommand(
         app,

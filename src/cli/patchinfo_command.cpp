@@ -17,7 +17,8 @@
 #include "engine/patch/patch_format.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace patchinfo_command {
 
 struct Options {
     std::string patch;
@@ -146,9 +147,10 @@ std::string keyList() {
     return keys + line;
 }
 
-}  // namespace
+}  // namespace patchinfo_command
 
 CommandRun setupPatchInfo(CLI::App& app) {
+    using namespace patchinfo_command;
     auto o = std::make_shared<Options>();
     describeCommand(app, "vantorel-cli patchinfo PATCH [--json]",
                     "Checks the IPS, BPS, UPS or xdelta patch PATCH whole, without an image, and tells what\n"

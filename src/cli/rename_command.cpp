@@ -9,7 +9,8 @@
 #include "cli/image_input.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace rename_command {
 
 struct Options {
     std::string dat;
@@ -41,9 +42,10 @@ int run(const CLI::App& app, const Options& o) {
     return c.allRead && outcome.refused.empty() ? kExitOk : kExitFailure;
 }
 
-}  // namespace
+}  // namespace rename_command
 
 CommandRun setupRename(CLI::App& app) {
+    using namespace rename_command;
     auto o = std::make_shared<Options>();
     describeCommand(app, "vantorel-cli rename --dat DAT PATH... [--dry-run]",
                     "Checks the PATHs against a DAT as verify does, then gives every misnamed file its\n"

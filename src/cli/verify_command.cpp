@@ -11,7 +11,8 @@
 #include "engine/rom/digest.h"
 
 namespace vantorel::cli {
-namespace {
+// Named rather than anonymous: the command-line program is compiled as one unit.
+namespace verify_command {
 
 struct Options {
     std::string dat;
@@ -89,9 +90,10 @@ int run(const CLI::App& app, const Options& o) {
     return ok ? kExitOk : kExitFailure;
 }
 
-}  // namespace
+}  // namespace verify_command
 
 CommandRun setupVerify(CLI::App& app) {
+    using namespace verify_command;
     auto o = std::make_shared<Options>();
     describeCommand(
         app, "vantorel-cli verify --dat DAT PATH... [--json] [--fixdat OUT]",
