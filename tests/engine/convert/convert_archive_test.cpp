@@ -7,6 +7,7 @@
 #include "engine/convert/smd.h"
 #include "engine/rom/load_image.h"
 #include "engine/support/archive_builder.h"
+#include "engine/support/image_files.h"
 #include "engine/support/temp_folder.h"
 
 namespace vantorel::convert {
@@ -26,21 +27,13 @@ Bytes patternImage(std::size_t length, std::uint32_t seed) {
     return b;
 }
 
-void save(const fs::path& path, const Bytes& bytes) {
-    test::writeBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
-Bytes load(const fs::path& path) {
-    auto r = readWholeFile(path);
-    return r.ok() ? r.value() : Bytes{};
-}
-
 // The way a front end converts an archived image: the entry names the output.
 TEST(ConvertArchive, SmdInsideAZipConvertsBesideTheArchive) {
     TempFolder dir;
     const Bytes bin = patternImage(3 * kSmdBlockSize, 1);
     const Bytes smd = binToSmd(bin).value();
-    save(dir / "pack.zip", pack(Packing::Zip, {{"readme.txt", {'r'}}, {"roms/Sonic (W).smd", smd}}));
+    test::saveBytes(dir / "pack.zip",
+                    pack(Packing::Zip, {{"readme.txt", {'r'}}, {"roms/Sonic (W).smd", smd}}));
     auto names = rom::imageEntries(dir / "pack.zip");
     ASSERT_TRUE(names.ok());
     ASSERT_EQ(1u, names.value().size());
@@ -49,23 +42,23 @@ TEST(ConvertArchive, SmdInsideAZipConvertsBesideTheArchive) {
     EXPECT_EQ(dir / "Sonic (W).bin", fs::path(destination));
     auto r = SMD2Bin(dir / "pack.zip", destination);
     ASSERT_TRUE(r.ok()) << r.error().description();
-    EXPECT_TRUE(load(destination) == bin);
+    EXPECT_TRUE(test::loadBytes(destination) == bin);
 }
 
 TEST(ConvertArchive, BinInsideAGzipConvertsToSmd) {
     TempFolder dir;
     const Bytes bin = patternImage(kSmdBlockSize + 100, 2);
-    save(dir / "Game.bin.gz", pack(Packing::Gzip, {{"", bin}}));
+    test::saveBytes(dir / "Game.bin.gz", pack(Packing::Gzip, {{"", bin}}));
     auto r = Bin2SMD(dir / "Game.bin.gz", dir / "Game.smd");
     ASSERT_TRUE(r.ok()) << r.error().description();
-    EXPECT_TRUE(load(dir / "Game.smd") == binToSmd(bin).value());
+    EXPECT_TRUE(test::loadBytes(dir / "Game.smd") == binToSmd(bin).value());
 }
 
 TEST(ConvertArchive, SeveralImagesFailWithTheirNamesAndWriteNothing) {
     TempFolder dir;
-    save(dir / "two.7z",
-         pack(Packing::SevenZip, {{"a.smd", binToSmd(patternImage(kSmdBlockSize, 3)).value()},
-                                  {"b.smd", binToSmd(patternImage(2 * kSmdBlockSize, 4)).value()}}));
+    test::saveBytes(dir / "two.7z", pack(Packing::SevenZip,
+                                         {{"a.smd", binToSmd(patternImage(kSmdBlockSize, 3)).value()},
+                                          {"b.smd", binToSmd(patternImage(2 * kSmdBlockSize, 4)).value()}}));
     auto r = SMD2Bin(dir / "two.7z", dir / "out.bin");
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(r.error().is(ErrorCategory::Archive, archive::archive_error::kSeveralImages));
@@ -76,7 +69,7 @@ TEST(ConvertArchive, SeveralImagesFailWithTheirNamesAndWriteNothing) {
 
     // Named, either image converts; a name the archive lacks fails and writes nothing.
     ASSERT_TRUE(SMD2Bin(dir / "two.7z", dir / "b.bin", {}, nullptr, std::string("b.smd")).ok());
-    EXPECT_TRUE(load(dir / "b.bin") == patternImage(2 * kSmdBlockSize, 4));
+    EXPECT_TRUE(test::loadBytes(dir / "b.bin") == patternImage(2 * kSmdBlockSize, 4));
     auto missing = SMD2Bin(dir / "two.7z", dir / "c.bin", {}, nullptr, std::string("c.smd"));
     ASSERT_FALSE(missing.ok());
     EXPECT_TRUE(missing.error().is(ErrorCategory::Archive, archive::archive_error::kNoSuchEntry));
@@ -87,14 +80,14 @@ TEST(ConvertArchive, SeveralImagesFailWithTheirNamesAndWriteNothing) {
 TEST(ConvertArchive, OutputNamedAsTheArchiveIsRefused) {
     TempFolder dir;
     const Bytes packed = pack(Packing::Zip, {{"game.smd", binToSmd(patternImage(kSmdBlockSize, 5)).value()}});
-    save(dir / "game.bin", packed);
+    test::saveBytes(dir / "game.bin", packed);
     const std::string destination =
         destinationForArchiveEntry((dir / "game.bin").string(), "game.smd", ".bin");
     ASSERT_EQ(dir / "game.bin", fs::path(destination));
     auto r = SMD2Bin(dir / "game.bin", destination);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(kErrSameFile, r.error().number());
-    EXPECT_TRUE(load(dir / "game.bin") == packed);
+    EXPECT_TRUE(test::loadBytes(dir / "game.bin") == packed);
 }
 
 // A batch's buffers serve plain files around an archive without mixing their bytes.
@@ -102,16 +95,17 @@ TEST(ConvertArchive, BatchBuffersStayRightAcrossPlainAndArchivedSources) {
     TempFolder dir;
     const Bytes big = patternImage(4 * kSmdBlockSize, 6);
     const Bytes small = patternImage(kSmdBlockSize / 2, 7);
-    save(dir / "big.bin", big);
-    save(dir / "small.bin", small);
-    save(dir / "mid.zip", pack(Packing::ZipStored, {{"mid.bin", patternImage(2 * kSmdBlockSize, 8)}}));
+    test::saveBytes(dir / "big.bin", big);
+    test::saveBytes(dir / "small.bin", small);
+    test::saveBytes(dir / "mid.zip",
+                    pack(Packing::ZipStored, {{"mid.bin", patternImage(2 * kSmdBlockSize, 8)}}));
     ConvertBuffers buffers;
     ASSERT_TRUE(Bin2SMD(dir / "big.bin", dir / "big.smd", {}, &buffers).ok());
     ASSERT_TRUE(Bin2SMD(dir / "mid.zip", dir / "mid.smd", {}, &buffers).ok());
     ASSERT_TRUE(Bin2SMD(dir / "small.bin", dir / "small.smd", {}, &buffers).ok());
-    EXPECT_TRUE(load(dir / "big.smd") == binToSmd(big).value());
-    EXPECT_TRUE(load(dir / "mid.smd") == binToSmd(patternImage(2 * kSmdBlockSize, 8)).value());
-    EXPECT_TRUE(load(dir / "small.smd") == binToSmd(small).value());
+    EXPECT_TRUE(test::loadBytes(dir / "big.smd") == binToSmd(big).value());
+    EXPECT_TRUE(test::loadBytes(dir / "mid.smd") == binToSmd(patternImage(2 * kSmdBlockSize, 8)).value());
+    EXPECT_TRUE(test::loadBytes(dir / "small.smd") == binToSmd(small).value());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/convert/smd.h"
 #include "engine/rom/load_image.h"
 #include "engine/support/archive_builder.h"
+#include "engine/support/image_files.h"
 #include "engine/support/temp_folder.h"
 
 namespace vantorel::convert {
@@ -25,15 +26,6 @@ Bytes patternImage(std::size_t length, std::uint32_t seed) {
         v = static_cast<std::uint8_t>(x >> 23);
     }
     return b;
-}
-
-void save(const fs::path& path, const Bytes& bytes) {
-    test::writeBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
-Bytes load(const fs::path& path) {
-    auto r = readWholeFile(path);
-    return r.ok() ? r.value() : Bytes{};
 }
 
 // One file of a case: the source in the scratch folder, its output, and how it may go.
@@ -64,12 +56,13 @@ void PrintTo(const BatchCase& c, std::ostream* os) {
 class ConvertBatch : public ::testing::TestWithParam<BatchCase> {
 protected:
     void SetUp() override {
-        save(dir_ / "a.smd", binToSmd(image(0)).value());
-        save(dir_ / "b.smd", binToSmd(image(1)).value());
-        save(dir_ / "short.smd", Bytes(100, 1));
-        save(dir_ / "c.bin", image(2));
-        save(dir_ / "pack.zip", test::pack(test::Packing::Zip, {{"roms/z.smd", binToSmd(image(3)).value()}}));
-        save(dir_ / "a.bin", Bytes{'o', 'l', 'd'});
+        test::saveBytes(dir_ / "a.smd", binToSmd(image(0)).value());
+        test::saveBytes(dir_ / "b.smd", binToSmd(image(1)).value());
+        test::saveBytes(dir_ / "short.smd", Bytes(100, 1));
+        test::saveBytes(dir_ / "c.bin", image(2));
+        test::saveBytes(dir_ / "pack.zip",
+                        test::pack(test::Packing::Zip, {{"roms/z.smd", binToSmd(image(3)).value()}}));
+        test::saveBytes(dir_ / "a.bin", Bytes{'o', 'l', 'd'});
     }
     static Bytes image(std::uint32_t seed) { return patternImage((3 - seed % 3) * kSmdBlockSize - 7, seed); }
     TempFolder dir_;
@@ -82,7 +75,7 @@ TEST_P(ConvertBatch, TellsEachFileInOrderAndWritesOnlyWhole) {
         request.files.push_back({dir_ / f.source, dir_ / f.destination,
                                  f.entry ? std::optional<std::string>(f.entry) : std::nullopt,
                                  f.replaceExisting});
-    const auto before = [&](const char* name) { return load(dir_ / name); };
+    const auto before = [&](const char* name) { return test::loadBytes(dir_ / name); };
     const Bytes oldBin = before("a.bin"), zip = before("pack.zip");
 
     std::string events;
@@ -121,9 +114,9 @@ TEST_P(ConvertBatch, TellsEachFileInOrderAndWritesOnlyWhole) {
             ASSERT_TRUE(in.ok());
             const Bytes expected = c.direction == Direction::SmdToBin ? smdToBin(in.value().data).value()
                                                                       : binToSmd(in.value().data).value();
-            EXPECT_TRUE(load(out) == expected) << out;
+            EXPECT_TRUE(test::loadBytes(out) == expected) << out;
         } else if (std::string(c.files[i].destination) == "a.bin") {
-            EXPECT_TRUE(load(out) == oldBin);
+            EXPECT_TRUE(test::loadBytes(out) == oldBin);
         } else if (std::string(c.files[i].destination) != "pack.zip") {
             EXPECT_FALSE(fs::exists(out)) << out;
         }
@@ -200,9 +193,9 @@ TEST(ConvertBatchRefusal, ClashesRefuseTheWholeBatchAndWriteNothing) {
     TempFolder dir;
     fs::create_directory(dir / "x");
     fs::create_directory(dir / "y");
-    save(dir / "x/g.smd", binToSmd(patternImage(kSmdBlockSize, 1)).value());
-    save(dir / "y/g.smd", binToSmd(patternImage(kSmdBlockSize, 2)).value());
-    save(dir / "h.bin", patternImage(10, 3));
+    test::saveBytes(dir / "x/g.smd", binToSmd(patternImage(kSmdBlockSize, 1)).value());
+    test::saveBytes(dir / "y/g.smd", binToSmd(patternImage(kSmdBlockSize, 2)).value());
+    test::saveBytes(dir / "h.bin", patternImage(10, 3));
     const auto file = [&](const char* source, const char* destination) {
         return BatchFile{dir / source, dir / destination, std::nullopt, true};
     };
@@ -239,11 +232,11 @@ TEST(SourceLayoutOf, TellsWhichDirectionWouldGarbleASource) {
     Bytes sega = patternImage(2 * kSmdBlockSize, 5);
     const std::string signature = "SEGA MEGA DRIVE ";
     std::copy(signature.begin(), signature.end(), sega.begin() + 0x100);
-    save(dir / "game.smd", binToSmd(sega).value());
-    save(dir / "game.bin", sega);
-    save(dir / "noise.bin", patternImage(1000, 6));
-    save(dir / "pack.zip",
-         test::pack(test::Packing::Zip, {{"in.smd", binToSmd(sega).value()}, {"in.bin", sega}}));
+    test::saveBytes(dir / "game.smd", binToSmd(sega).value());
+    test::saveBytes(dir / "game.bin", sega);
+    test::saveBytes(dir / "noise.bin", patternImage(1000, 6));
+    test::saveBytes(dir / "pack.zip",
+                    test::pack(test::Packing::Zip, {{"in.smd", binToSmd(sega).value()}, {"in.bin", sega}}));
     struct Case {
         const char* file;
         const char* entry;

@@ -11,6 +11,7 @@
 #include "engine/patch/ips.h"
 #include "engine/patch/patch_format.h"
 #include "engine/support/archive_builder.h"
+#include "engine/support/image_files.h"
 #include "engine/support/temp_folder.h"
 
 namespace vantorel::patch {
@@ -28,26 +29,17 @@ Bytes patternImage(std::size_t length, std::uint32_t seed) {
     return b;
 }
 
-void save(const fs::path& path, const Bytes& bytes) {
-    test::writeBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
-Bytes load(const fs::path& path) {
-    auto r = readWholeFile(path);
-    return r.ok() ? r.value() : Bytes{};
-}
-
 // The scratch folder of every case: an original, its modified copy, the same copy inside a
 // zip beside another image, an empty file, and an old patch that a failure must leave as is.
 class MakePatchFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        save(dir_ / "orig.bin", original_);
-        save(dir_ / "mod.bin", modified_);
-        save(dir_ / "pack.zip",
-             test::pack(test::Packing::Zip, {{"mod.bin", modified_}, {"other.bin", original_}}));
-        save(dir_ / "empty.bin", {});
-        save(dir_ / "old.ips", oldPatch_);
+        test::saveBytes(dir_ / "orig.bin", original_);
+        test::saveBytes(dir_ / "mod.bin", modified_);
+        test::saveBytes(dir_ / "pack.zip",
+                        test::pack(test::Packing::Zip, {{"mod.bin", modified_}, {"other.bin", original_}}));
+        test::saveBytes(dir_ / "empty.bin", {});
+        test::saveBytes(dir_ / "old.ips", oldPatch_);
     }
     MakePatchRequest request(const char* original, const char* modified, const char* output,
                              PatchFormat format) const {
@@ -93,7 +85,7 @@ TEST_F(MakePatchFile, WritesAPatchThatGivesTheModifiedImage) {
             return true;
         });
         ASSERT_TRUE(made.ok()) << made.error().description();
-        const Bytes patch = load(r.output);
+        const Bytes patch = test::loadBytes(r.output);
         EXPECT_EQ(patch.size(), made.value().patchSize);
         EXPECT_EQ(original_.size(), made.value().originalSize);
         EXPECT_EQ(modified_.size(), made.value().modifiedSize);
@@ -179,12 +171,12 @@ TEST_F(MakePatchFile, FailuresNameTheirStepAndWriteNothing) {
         SCOPED_TRACE(c.name);
         MakePatchRequest r = request(c.original, c.modified, c.output, PatchFormat::Ips);
         r.modifiedEntry = c.modifiedEntry;
-        const Bytes before = load(r.output);
+        const Bytes before = test::loadBytes(r.output);
         auto made = makePatchFile(r);
         ASSERT_FALSE(made.ok());
         EXPECT_TRUE(made.error().is(c.category, c.number)) << made.error().description();
         EXPECT_EQ(c.source, made.error().source());
-        EXPECT_TRUE(load(r.output) == before);
+        EXPECT_TRUE(test::loadBytes(r.output) == before);
     }
     EXPECT_EQ((std::vector<std::string>{"empty.bin", "mod.bin", "old.ips", "orig.bin", "pack.zip"}),
               dir_.entries());

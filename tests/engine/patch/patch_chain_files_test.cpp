@@ -16,6 +16,7 @@
 #include "engine/rom/checksum.h"
 #include "engine/rom/rom_range.h"
 #include "engine/support/archive_builder.h"
+#include "engine/support/image_files.h"
 #include "engine/support/temp_folder.h"
 #include "ips_builder.h"
 
@@ -48,15 +49,6 @@ Bytes smdOf(const Bytes& bin) {
 Bytes withChunk(Bytes image, const Bytes& chunk) {
     image.insert(image.end(), chunk.begin(), chunk.end());
     return image;
-}
-
-void save(const fs::path& path, const Bytes& bytes) {
-    test::writeBytes(path, std::string(bytes.begin(), bytes.end()));
-}
-
-Bytes load(const fs::path& path) {
-    auto r = readWholeFile(path);
-    return r.ok() ? r.value() : Bytes{};
 }
 
 const Bytes kGame = gameImage();
@@ -95,16 +87,18 @@ ChainOptions asBin() {
 class ChainFiles : public ::testing::TestWithParam<FilesCase> {
 protected:
     void SetUp() override {
-        save(dir_ / "game.bin", kGame);
-        save(dir_ / "game.smd", smdOf(kGame));
-        save(dir_ / "pack.zip",
-             test::pack(test::Packing::Zip, {{"other.bin", test::counting(20000)}, {"game.bin", kGame}}));
-        save(dir_ / "hack.ips", IpsBuilder().data(0x4000, bytesOf("HACKED!!")).eof());
-        save(dir_ / "more.ips", IpsBuilder().data(0x5000, bytesOf("MORE")).eof());
-        save(dir_ / "hack.bps", test::BpsBuilder(kGame, hacked(kGame)).targetRead(hacked(kGame)).build());
-        save(dir_ / "empty.ips", {});
-        save(dir_ / "chunk.dat", kChunk);
-        save(dir_ / "out.bin", kPrevious);
+        test::saveBytes(dir_ / "game.bin", kGame);
+        test::saveBytes(dir_ / "game.smd", smdOf(kGame));
+        test::saveBytes(
+            dir_ / "pack.zip",
+            test::pack(test::Packing::Zip, {{"other.bin", test::counting(20000)}, {"game.bin", kGame}}));
+        test::saveBytes(dir_ / "hack.ips", IpsBuilder().data(0x4000, bytesOf("HACKED!!")).eof());
+        test::saveBytes(dir_ / "more.ips", IpsBuilder().data(0x5000, bytesOf("MORE")).eof());
+        test::saveBytes(dir_ / "hack.bps",
+                        test::BpsBuilder(kGame, hacked(kGame)).targetRead(hacked(kGame)).build());
+        test::saveBytes(dir_ / "empty.ips", {});
+        test::saveBytes(dir_ / "chunk.dat", kChunk);
+        test::saveBytes(dir_ / "out.bin", kPrevious);
     }
     ChainFilesJob jobOf(const FilesCase& c) const {
         ChainFilesJob job;
@@ -129,24 +123,24 @@ TEST_P(ChainFiles, WritesTheChainsResultOrNothing) {
     if (!c.written) {
         ASSERT_FALSE(done.ok());
         EXPECT_EQ(done.error().number(), c.error) << done.error().description();
-        EXPECT_EQ(load(dir_ / "out.bin"), kPrevious);
+        EXPECT_EQ(test::loadBytes(dir_ / "out.bin"), kPrevious);
         EXPECT_EQ(dir_.entries(), kFiles);
         return;
     }
     ASSERT_TRUE(done.ok()) << done.error().description();
     const Bytes want = c.written();
-    EXPECT_EQ(load(dir_ / "out.bin"), want);
+    EXPECT_EQ(test::loadBytes(dir_ / "out.bin"), want);
     EXPECT_EQ(done.value().image, want);
     EXPECT_EQ(dir_.entries(), kFiles);
 
-    save(dir_ / "out.bin", kPrevious);
+    test::saveBytes(dir_ / "out.bin", kPrevious);
     auto inputs = readChainInputs(job);
     ASSERT_TRUE(inputs.ok()) << inputs.error().description();
     auto applied = applyChain(inputs.value(), job.options);
     ASSERT_TRUE(applied.ok());
-    EXPECT_EQ(load(dir_ / "out.bin"), kPrevious);  // applying writes nothing
+    EXPECT_EQ(test::loadBytes(dir_ / "out.bin"), kPrevious);  // applying writes nothing
     ASSERT_TRUE(saveChainResult(job.output, applied.value()).ok());
-    EXPECT_EQ(load(dir_ / "out.bin"), want);
+    EXPECT_EQ(test::loadBytes(dir_ / "out.bin"), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -292,9 +286,9 @@ TEST_F(ChainSteps, TellTheHeaderBeforeAndAfter) {
     EXPECT_EQ(chunked.value().headerAfter.lastByte, kGame.size() + kChunk.size() - 1);
 
     // An image without a header has nothing to tell.
-    save(dir_ / "plain.bin", test::counting(1024));
+    test::saveBytes(dir_ / "plain.bin", test::counting(1024));
     FilesCase bare{"", "plain.bin", {}, {"more.ips"}, nullptr, {}, nullptr};
-    save(dir_ / "more.ips", IpsBuilder().data(0x10, bytesOf("MORE")).eof());
+    test::saveBytes(dir_ / "more.ips", IpsBuilder().data(0x10, bytesOf("MORE")).eof());
     auto none = applyChain(readChainInputs(jobOf(bare)).value(), {});
     ASSERT_TRUE(none.ok());
     EXPECT_FALSE(none.value().headerBefore.known || none.value().headerAfter.known);
@@ -323,7 +317,7 @@ TEST_F(ChainSteps, StudyPatchFileReadsAndStudies) {
     EXPECT_EQ(text.error().number(), kUnknownPatchError);
     auto cut = studyPatchFile(dir_ / "game.bin", "not a patch");
     EXPECT_FALSE(cut.ok());
-    save(dir_ / "cut.ips", bytesOf("PATCH\x01"));
+    test::saveBytes(dir_ / "cut.ips", bytesOf("PATCH\x01"));
     auto damaged = studyPatchFile(dir_ / "cut.ips", "damaged IPS");
     ASSERT_FALSE(damaged.ok());
     EXPECT_NE(damaged.error().description().find("damaged IPS"), std::string::npos)
