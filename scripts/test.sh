@@ -11,7 +11,7 @@
 # Compilers run through ccache when it is installed, so a second run (or another clone on the
 # same machine) recompiles only what changed.
 # Environment: JOBS (default 2), FUZZ_SECONDS per target (default 20), FUZZ_JOBS targets at once
-# (default 2), CTEST_JOBS (default 2).
+# (default 2), CTEST_JOBS (default 3: tests wait on windows and files often enough to share two cores three ways).
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +19,7 @@ cd "$ROOT" || exit 1
 JOBS="${JOBS:-2}"
 FUZZ_SECONDS="${FUZZ_SECONDS:-20}"
 FUZZ_JOBS="${FUZZ_JOBS:-2}"
-CTEST_JOBS="${CTEST_JOBS:-2}"
+CTEST_JOBS="${CTEST_JOBS:-3}"
 RUN_ASAN=1
 RUN_FUZZ=1
 for arg in "$@"; do
