@@ -115,6 +115,16 @@ Window findWindow(const xdo_t* xdo, long pid, const KeyTypingOptions& options) {
 }
 #endif
 
+std::mutex& lastFolderMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::filesystem::path& lastFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 }  // namespace
 
 bool keyTypingAvailable() {
@@ -209,11 +219,20 @@ Result<long> launchEmulator(const std::string& emulatorPath, const launcher::Lau
     const launcher::ProcessCommand& c = command.value();
     auto pid = ShellEmux(c.program, c.arguments, c.workingFolder);
     if (!pid) return pid.error();
-    // Choosers that name no folder open where the last emulator lives.
-    if (!c.workingFolder.empty()) (void)!::chdir(c.workingFolder.c_str());
+    // Choosers of emulators open where the last one lives. Kept apart rather than made the
+    // current folder: a launch runs on a worker, and other workers resolve paths meanwhile.
+    if (!c.workingFolder.empty()) {
+        std::lock_guard lock(lastFolderMutex());
+        lastFolder() = c.workingFolder;
+    }
     if (typeKeys)
         if (auto typed = typeIntoProcessWindow(pid.value(), actions, options); !typed) return typed.error();
     return pid.value();
+}
+
+std::filesystem::path lastEmulatorFolder() {
+    std::lock_guard lock(lastFolderMutex());
+    return lastFolder();
 }
 
 }  // namespace vantorel::platform

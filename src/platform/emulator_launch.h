@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,11 +28,14 @@ struct KeyTypingOptions {
 
 // Starts the emulator as the plan says: by command with the ROM as one argument, or by keys
 // (started alone, then the chord, the ROM path and Enter typed into its window); with no ROM
-// it is started alone. The working folder is the emulator's folder, which also becomes this
-// process's current folder. Fails (never reports a launch that did not happen) with the
-// reason; returns the started process id.
+// it is started alone. The working folder is the emulator's folder, which lastEmulatorFolder()
+// tells afterwards; this process's current folder is left alone. Fails (never reports a launch that did not
+// happen) with the reason; returns the started process id.
 [[nodiscard]] Result<long> launchEmulator(const std::string& emulatorPath, const launcher::LaunchPlan& plan,
                                           const KeyTypingOptions& options = {});
+
+// The folder of the emulator last launched; empty before the first launch.
+std::filesystem::path lastEmulatorFolder();
 
 // Waits for a visible window of process `pid`, brings it forward and types `actions` into
 // it. Fails: no display, no window within the wait, keys refused, stopped.

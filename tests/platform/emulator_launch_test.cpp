@@ -87,6 +87,7 @@ TEST_P(ByCommand, RomPathArrivesAsOneArgumentInTheEmulatorsFolder) {
     ScopedEnv rec("VANTOREL_RECORD_FILE", fx.record().c_str());
     LaunchPlan plan;
     plan.romArgument = GetParam();
+    const fs::path before = fs::current_path();
     const auto pid = launchEmulator(emu.string(), plan);
     ASSERT_TRUE(pid) << pid.error().description();
     EXPECT_GT(pid.value(), 0);
@@ -96,8 +97,9 @@ TEST_P(ByCommand, RomPathArrivesAsOneArgumentInTheEmulatorsFolder) {
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(fs::path(parts[0]), fs::canonical(fx.root() / "emu folder"));
     EXPECT_EQ(parts[1], GetParam());
-    // The emulator's folder also became this process's current folder.
-    EXPECT_EQ(fs::current_path(), fs::canonical(fx.root() / "emu folder"));
+    // The emulator's folder is kept for its choosers; this process's current folder stays.
+    EXPECT_EQ(fs::canonical(lastEmulatorFolder()), fs::canonical(fx.root() / "emu folder"));
+    EXPECT_EQ(fs::current_path(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ByCommand,

@@ -2,6 +2,7 @@
 
 #include "gui/common/prompt.h"
 #include "gui/lang/app_state.h"
+#include "platform/emulator_launch.h"
 
 namespace vantorel::gui {
 using lang::Msg;
@@ -14,6 +15,7 @@ QString chooseExe(QWidget* owner, const QString& title, QList<FileFilter> filter
     r.filters = std::move(filters);
     r.initialFilter = 0;
     r.mustExist = true;
+    r.folder = QString::fromStdString(platform::lastEmulatorFolder().string());
     const QStringList chosen = prompt().chooseFiles(owner, r);
     return chosen.isEmpty() ? QString() : chosen.first().trimmed();
 }
